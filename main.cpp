@@ -17,9 +17,8 @@ int main(int argc, char* argv[])
 
     // An installed copy cannot write its own folder: the user's progress goes into the user's data folder.
     const QString programFolder = QCoreApplication::applicationDirPath();
-    MDIForm1 main(programFolder,
-                  storage::DataFolder::Choose(programFolder,
-                                              QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+    MDIForm1 main(programFolder, storage::DataFolder::Choose(
+                                     programFolder, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
     if (!main.Load()) return 1;
     // A termination signal or the end of the desktop session ends the program as its Exit command does.
     platform::TerminationSignals termination;

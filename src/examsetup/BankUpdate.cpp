@@ -3,9 +3,9 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-#include <algorithm>
 #include <QStringList>
 #include <QVector>
+#include <algorithm>
 
 #include "examsetup/ExamSetup.h"
 #include "storage/SqliteUtil.h"
@@ -94,7 +94,8 @@ private:
             return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, column)),
                                      sqlite3_column_bytes(st, column));
         case SQLITE_BLOB:
-            return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, column)), sqlite3_column_bytes(st, column));
+            return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, column)),
+                              sqlite3_column_bytes(st, column));
         default:
             return {};
         }
@@ -182,11 +183,12 @@ struct Questions
 bool readQuestions(const Bank& bank, const QStringList& progress, Questions* out, QString* error)
 {
     QVector<QVariantList> rows;
-    const QString sql = QStringLiteral("SELECT Question.ID, Topic.TopicName, Question.QuestionText, Question.AnswerTextA, "
-                                       "Question.AnswerTextB, Question.AnswerTextC, Question.AnswerTextD%1 FROM "
-                                       "Question LEFT JOIN Reference ON Reference.ID = Question.ReferenceID LEFT JOIN "
-                                       "Topic ON Topic.ID = Reference.TopicID")
-                            .arg(progress.isEmpty() ? QString() : QStringLiteral(", ") + quoted(progress, "Question."));
+    const QString sql =
+        QStringLiteral("SELECT Question.ID, Topic.TopicName, Question.QuestionText, Question.AnswerTextA, "
+                       "Question.AnswerTextB, Question.AnswerTextC, Question.AnswerTextD%1 FROM "
+                       "Question LEFT JOIN Reference ON Reference.ID = Question.ReferenceID LEFT JOIN "
+                       "Topic ON Topic.ID = Reference.TopicID")
+            .arg(progress.isEmpty() ? QString() : QStringLiteral(", ") + quoted(progress, "Question."));
     if (!bank.select(sql, &rows, error)) return false;
     for (const QVariantList& row : std::as_const(rows)) {
         Question q;
@@ -231,10 +233,7 @@ public:
     {
     }
 
-    bool run(QString* error)
-    {
-        return questions(error) && choices(error) && tests(error) && settingsRow(error);
-    }
+    bool run(QString* error) { return questions(error) && choices(error) && tests(error) && settingsRow(error); }
 
 private:
     bool questions(QString* error)
@@ -256,8 +255,10 @@ private:
             const auto old = m_old.byKey.constFind(*it);
             // Two questions with one key in the old bank cannot be told apart: read their progress directly.
             QVariantList values;
-            if (old != m_old.byKey.cend()) values = old->progress;
-            else if (!readProgressOf(it.key(), progress, &values, error)) return false;
+            if (old != m_old.byKey.cend())
+                values = old->progress;
+            else if (!readProgressOf(it.key(), progress, &values, error))
+                return false;
             if (std::none_of(values.cbegin(), values.cend(), hasProgress)) continue;
             if (!m_ids.contains(it.key())) {
                 ++m_summary.questionsLeft;
@@ -312,13 +313,15 @@ private:
             answers.insert(key, row.at(0).toLongLong());
         }
         QVector<QVariantList> rows;
-        if (!m_from.select(QStringLiteral("SELECT QuestionID, AnswerText, %1 FROM Broker_Answers").arg(quoted(progress)),
-                           &rows, error))
+        if (!m_from.select(
+                QStringLiteral("SELECT QuestionID, AnswerText, %1 FROM Broker_Answers").arg(quoted(progress)), &rows,
+                error))
             return false;
         QStringList assignments;
         for (const QString& c : progress)
             assignments << u'"' + c + QStringLiteral("\" = ?");
-        const QString update = QStringLiteral("UPDATE Broker_Answers SET %1 WHERE AnswerID = ?").arg(assignments.join(u", "));
+        const QString update =
+            QStringLiteral("UPDATE Broker_Answers SET %1 WHERE AnswerID = ?").arg(assignments.join(u", "));
         for (const QVariantList& row : std::as_const(rows)) {
             const QVariantList values = row.mid(2);
             if (std::none_of(values.cbegin(), values.cend(), hasProgress)) continue;
@@ -344,9 +347,9 @@ private:
             QVector<QVariantList> rows;
             if (!m_from.select(QStringLiteral("SELECT %1 FROM %2").arg(quoted(columns), table), &rows, error))
                 return false;
-            const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                       .arg(table, quoted(columns),
-                                            QStringList(columns.size(), QStringLiteral("?")).join(u", "));
+            const QString insert =
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(table, quoted(columns), QStringList(columns.size(), QStringLiteral("?")).join(u", "));
             for (const QVariantList& row : std::as_const(rows))
                 if (!m_to.run(insert, row, error)) return false;
             if (table == QLatin1String("Exam")) m_summary.testsCarried = int(rows.size());

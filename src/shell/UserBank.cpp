@@ -52,7 +52,8 @@ QString RevisionOf(const storage::ConnectString& cs)
 }
 
 // Replaces the user's bank by a copy of the default bank that holds the user's progress.
-bool Update(const storage::ConnectString& user, const QString& backup, const QString& defaultBank, BankUpdate::Summary* summary, QString* error)
+bool Update(const storage::ConnectString& user, const QString& backup, const QString& defaultBank,
+            BankUpdate::Summary* summary, QString* error)
 {
     const QString staged = user.databasePath + QStringLiteral(".new");
     const storage::ConnectString target{staged, user.password};
@@ -119,8 +120,7 @@ bool Prepare(const storage::AppSettings& settings)
                        "%2).\n\nCarry your answers, marks and graded tests over to the new bank? Your current bank is "
                        "kept as %3.\n\nChoose No to go on with your current bank; you will be asked again at the next "
                        "start.")
-            .arg(offered, current.isEmpty() ? QStringLiteral("unknown") : current,
-                 QDir::toNativeSeparators(backup));
+            .arg(offered, current.isEmpty() ? QStringLiteral("unknown") : current, QDir::toNativeSeparators(backup));
     if (MsgBox(question, platform::Buttons::YesNo, platform::Icon::Question, kTitle) != platform::vbYes) return true;
     BankUpdate::Summary summary;
     if (!Update(user, backup, defaultBank, &summary, &error)) {
@@ -132,8 +132,8 @@ bool Prepare(const storage::AppSettings& settings)
     }
     QStringList missing;
     if (const int left = summary.questionsLeft + summary.choicesLeft; left > 0)
-        missing << QStringLiteral("%1 of your answered or marked questions and simulation choices are not in it")
-                       .arg(left);
+        missing
+            << QStringLiteral("%1 of your answered or marked questions and simulation choices are not in it").arg(left);
     if (summary.testDropped) missing << QStringLiteral("the practice test you had started is not in it");
     if (!missing.isEmpty())
         MsgBox(QStringLiteral("Your progress is now in the new question bank, but %1. The backup %2 keeps them.")

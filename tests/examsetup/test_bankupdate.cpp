@@ -62,7 +62,8 @@ private slots:
         QFETCH(QStringList, labels);
         QVERIFY(m_old->configureExam(state, true));
         const auto set = [&](int id, const QString& column, const QString& label) {
-            return m_old->exec(QStringLiteral("UPDATE Question SET %1 = '%2' WHERE ID = %3").arg(column, label).arg(id));
+            return m_old->exec(
+                QStringLiteral("UPDATE Question SET %1 = '%2' WHERE ID = %3").arg(column, label).arg(id));
         };
         // "A fee simple estate" (old B, new D); its saved copy "A life estate" (old A, new B).
         QVERIFY(set(1, QStringLiteral("PracticeQuestionAnswer"), labels[1]));
@@ -79,14 +80,16 @@ private slots:
         QVERIFY(newValue(QStringLiteral("PracticeQuestionAnswer"), 6).isNull());
         QCOMPARE(newValue(QStringLiteral("PracticeQuestionMarkedYN"), 4).toInt(), 1);
         // The new first question was never answered, and nothing else was.
-        QCOMPARE(m_new->scalar(QStringLiteral("SELECT count(*) FROM Question WHERE PracticeQuestionAnswer IS NOT NULL "
-                                              "OR PracticeQuestionMarkedYN <> 0"))
+        QCOMPARE(m_new
+                     ->scalar(QStringLiteral("SELECT count(*) FROM Question WHERE PracticeQuestionAnswer IS NOT NULL "
+                                             "OR PracticeQuestionMarkedYN <> 0"))
                      .toInt(),
                  3);
         QCOMPARE(m_summary.questionsLeft, 1);
         QCOMPARE(m_summary.questionsCarried, 4);
         // The exam is stored again on the new bank: its pool takes the new question, in the service's labels.
-        QCOMPARE(m_new->scalar(QStringLiteral("SELECT count(*) FROM Question WHERE PracticeQuestionYN = 1")).toInt(), 6);
+        QCOMPARE(m_new->scalar(QStringLiteral("SELECT count(*) FROM Question WHERE PracticeQuestionYN = 1")).toInt(),
+                 6);
         QCOMPARE(newValue(QStringLiteral("CorrectAnswer"), 1).toString(), labels[2]);
         QCOMPARE(newValue(QStringLiteral("QuestionNo"), 1).toInt(), 1);
     }
@@ -111,13 +114,15 @@ private slots:
                  qPrintable(row[0][6].toString()));
         QCOMPARE(row[0][7].toString(), QStringLiteral("support@velloran.example"));
         // The broker's pool with the simulation.
-        QCOMPARE(m_new->scalar(QStringLiteral("SELECT count(*) FROM Question WHERE PracticeQuestionYN = 1")).toInt(), 8);
+        QCOMPARE(m_new->scalar(QStringLiteral("SELECT count(*) FROM Question WHERE PracticeQuestionYN = 1")).toInt(),
+                 8);
     }
 
     void lastQuestionGoneStartsAtHome()
     {
         QVERIFY(m_old->configureExam(QStringLiteral("Alaska"), true));
-        QVERIFY(m_old->exec(QStringLiteral("UPDATE Licensing SET LastQuestionID = 3, LastCategory = 'Property Ownership'")));
+        QVERIFY(m_old->exec(
+            QStringLiteral("UPDATE Licensing SET LastQuestionID = 3, LastCategory = 'Property Ownership'")));
         QVERIFY(carry());
         QCOMPARE(m_new->scalar(QStringLiteral("SELECT LastQuestionID FROM Licensing")).toInt(), 0);
         QCOMPARE(m_new->scalar(QStringLiteral("SELECT LastCategory FROM Licensing")).toString(), QString());
@@ -128,7 +133,8 @@ private slots:
         QVERIFY(m_old->configureExam(QStringLiteral("Nebraska"), false));
         // Scenario 7 submitted with "Disclose the tank" (25, new 26); scenario 8 with "Order a title report" (29) and
         // "Block the lane" (31, gone); the saved copy of scenario 8 holds "Disclose the lane" (30).
-        QVERIFY(m_old->exec(QStringLiteral("UPDATE Broker_Answers SET UserSelected = 1 WHERE AnswerID IN (25, 29, 31)")));
+        QVERIFY(
+            m_old->exec(QStringLiteral("UPDATE Broker_Answers SET UserSelected = 1 WHERE AnswerID IN (25, 29, 31)")));
         QVERIFY(m_old->exec(QStringLiteral("UPDATE Broker_Answers SET SavedUserSelected = 1 WHERE AnswerID = 30")));
         QVERIFY(m_old->exec(QStringLiteral("UPDATE Question SET PracticeQuestionAnswer = 'Y', SavedBrokerAnswer = 'Y' "
                                            "WHERE ID IN (7, 8)")));

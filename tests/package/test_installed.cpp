@@ -79,17 +79,18 @@ private slots:
 
     void installsAsADesktopProgram()
     {
-        for (const char* path : {"usr/lib/velloran/velloran", "usr/lib/velloran/Velloran.db",
-                                 "usr/lib/velloran/Velloran.ini", "usr/lib/velloran/Definitions/Velloran Definitions.htm",
-                                 "usr/share/applications/org.velloran.Velloran.desktop",
-                                 "usr/share/metainfo/org.velloran.Velloran.metainfo.xml",
-                                 "usr/share/icons/hicolor/48x48/apps/org.velloran.Velloran.png",
-                                 "usr/share/icons/hicolor/256x256/apps/org.velloran.Velloran.png",
-                                 "usr/share/doc/velloran/copyright"})
+        for (const char* path :
+             {"usr/lib/velloran/velloran", "usr/lib/velloran/Velloran.db", "usr/lib/velloran/Velloran.ini",
+              "usr/lib/velloran/Definitions/Velloran Definitions.htm",
+              "usr/share/applications/org.velloran.Velloran.desktop",
+              "usr/share/metainfo/org.velloran.Velloran.metainfo.xml",
+              "usr/share/icons/hicolor/48x48/apps/org.velloran.Velloran.png",
+              "usr/share/icons/hicolor/256x256/apps/org.velloran.Velloran.png", "usr/share/doc/velloran/copyright"})
             QVERIFY2(QFileInfo(m_root.filePath(QLatin1String(path))).isFile(), path);
         const QFileInfo launcher(m_root.filePath(QStringLiteral("usr/bin/velloran")));
         QVERIFY(launcher.isSymLink());
-        QCOMPARE(launcher.canonicalFilePath(), QFileInfo(m_programFolder + QStringLiteral("/velloran")).canonicalFilePath());
+        QCOMPARE(launcher.canonicalFilePath(),
+                 QFileInfo(m_programFolder + QStringLiteral("/velloran")).canonicalFilePath());
         // The default bank is the sample bank, with nobody's progress in it.
         const storage::AppSettings settings = storage::AppSettings::load(m_programFolder);
         QVERIFY(!settings.databasePassword.isEmpty());
@@ -122,17 +123,19 @@ private slots:
             storage::Connection cn;
             QString error;
             QVERIFY2(cn.open(userBank, &error), qPrintable(error));
-            QVERIFY2(cn.execute(QStringLiteral("UPDATE Question SET PracticeQuestionAnswer = 'B' WHERE ID IN (2, 3, 5)"),
-                                &error),
-                     qPrintable(error));
+            QVERIFY2(
+                cn.execute(QStringLiteral("UPDATE Question SET PracticeQuestionAnswer = 'B' WHERE ID IN (2, 3, 5)"),
+                           &error),
+                qPrintable(error));
             QVERIFY(cn.execute(QStringLiteral("DELETE FROM Licensing")));
         }
         storage::Connection::closeAllShared();
         QProcess second;
         QVERIFY(start(second, home.path(), userBank));
         QVERIFY(end(second));
-        QCOMPARE(scalar(userBank, QStringLiteral("SELECT count(*) FROM Question WHERE SavedPracticeAnswer = 'B'")).toInt(),
-                 3);
+        QCOMPARE(
+            scalar(userBank, QStringLiteral("SELECT count(*) FROM Question WHERE SavedPracticeAnswer = 'B'")).toInt(),
+            3);
         QVERIFY(!QFileInfo::exists(dataFolder + QStringLiteral("/Velloran.db.lock")));
         QCOMPARE(programFiles(), before);
         storage::Connection::closeAllShared();

@@ -63,7 +63,8 @@ private slots:
         storage::AppSettings s = m_program->settings();
         s.dataFolder = home.filePath(QStringLiteral("share/Velloran"));
         // The installed bank is read-only; the user's copy must not be.
-        QVERIFY(QFile::setPermissions(m_program->databasePath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(
+            QFile::setPermissions(m_program->databasePath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         QVERIFY(UserBank::Prepare(s));
         QVERIFY(shown().isEmpty());
         QFile copy(s.databasePath());
@@ -153,7 +154,8 @@ private slots:
         QFile(dir.filePath(QStringLiteral("Velloran 2026-01-15.db"))).open(QIODevice::WriteOnly);
         QCOMPARE(UserBank::BackupPath(dir.path(), QStringLiteral("2026-01-15")),
                  dir.filePath(QStringLiteral("Velloran 2026-01-15 (2).db")));
-        QCOMPARE(UserBank::BackupPath(dir.path(), QStringLiteral("../x y")), dir.filePath(QStringLiteral("Velloran ..-x-y.db")));
+        QCOMPARE(UserBank::BackupPath(dir.path(), QStringLiteral("../x y")),
+                 dir.filePath(QStringLiteral("Velloran ..-x-y.db")));
         QCOMPARE(UserBank::BackupPath(dir.path(), QString()), dir.filePath(QStringLiteral("Velloran old.db")));
     }
 };

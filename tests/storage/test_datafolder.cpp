@@ -108,14 +108,22 @@ private slots:
         QTest::addColumn<QString>("candidate");
         QTest::addColumn<QString>("current");
         QTest::addColumn<bool>("newer");
-        QTest::newRow("a later date") << "2026-06-01" << "2026-01-15" << true;
-        QTest::newRow("the same date") << "2026-01-15" << "2026-01-15" << false;
-        QTest::newRow("an earlier date") << "2025-12-31" << "2026-01-15" << false;
-        QTest::newRow("numbers, not letters") << "1.10" << "1.9" << true;
-        QTest::newRow("a longer version") << "1.2.1" << "1.2" << true;
-        QTest::newRow("a later letter") << "2026-06-01b" << "2026-06-01a" << true;
-        QTest::newRow("a bank without revision") << "2026-06-01" << "" << true;
-        QTest::newRow("no revision offered") << "" << "2026-01-15" << false;
+        QTest::newRow("a later date") << "2026-06-01"
+                                      << "2026-01-15" << true;
+        QTest::newRow("the same date") << "2026-01-15"
+                                       << "2026-01-15" << false;
+        QTest::newRow("an earlier date") << "2025-12-31"
+                                         << "2026-01-15" << false;
+        QTest::newRow("numbers, not letters") << "1.10"
+                                              << "1.9" << true;
+        QTest::newRow("a longer version") << "1.2.1"
+                                          << "1.2" << true;
+        QTest::newRow("a later letter") << "2026-06-01b"
+                                        << "2026-06-01a" << true;
+        QTest::newRow("a bank without revision") << "2026-06-01"
+                                                 << "" << true;
+        QTest::newRow("no revision offered") << ""
+                                             << "2026-01-15" << false;
     }
 
     void newerRevision()
