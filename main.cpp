@@ -1,9 +1,11 @@
 #include <QApplication>
 #include <QScreen>
+#include <QStandardPaths>
 
 #include "forms/Module1.h"
 #include "platform/TerminationSignals.h"
 #include "shell/MDIForm1.h"
+#include "storage/DataFolder.h"
 
 int main(int argc, char* argv[])
 {
@@ -13,7 +15,10 @@ int main(int argc, char* argv[])
         QStringLiteral("%1.%2").arg(VELLORAN_VERSION_MAJOR).arg(VELLORAN_VERSION_MINOR));
     QApplication::setFont(QFont(QStringLiteral("Arial"), 9));
 
-    MDIForm1 main(QCoreApplication::applicationDirPath());
+    // An installed copy cannot write its own folder: the user's progress goes into the user's data folder.
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    MDIForm1 main(programFolder, storage::DataFolder::Choose(
+                                     programFolder, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
     if (!main.Load()) return 1;
     // A termination signal or the end of the desktop session ends the program as its Exit command does.
     platform::TerminationSignals termination;

@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libqt6printsupport6 libgl-dev
-          libsqlcipher-dev fonts-liberation xvfb xauth libbenchmark-dev)
+          libsqlcipher-dev fonts-liberation xvfb xauth libbenchmark-dev
+          dpkg-dev fakeroot file lintian desktop-file-utils appstream)
 
 deps() {
     local missing=()

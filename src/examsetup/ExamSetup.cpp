@@ -154,14 +154,13 @@ std::optional<Stored> Store(storage::Connection& cn, const StateExam& state, boo
         if (error) *error = QStringLiteral("The testing service name \"%1\" cannot name an exam.").arg(state.tsName);
         return std::nullopt;
     }
-    if (!cn.execute(QStringLiteral("BEGIN"), error)) return std::nullopt;
+    // A savepoint: a transaction of its own, or a part of the caller's (a bank update stores the exam again).
+    if (!cn.execute(QStringLiteral("SAVEPOINT exam_setup"), error)) return std::nullopt;
     Stored out;
-    if (!storeAll(cn, state, salesperson, pool, out, error)) {
-        cn.execute(QStringLiteral("ROLLBACK"));
-        return std::nullopt;
-    }
-    if (!cn.execute(QStringLiteral("COMMIT"), error)) {
-        cn.execute(QStringLiteral("ROLLBACK"));
+    if (!storeAll(cn, state, salesperson, pool, out, error) ||
+        !cn.execute(QStringLiteral("RELEASE exam_setup"), error)) {
+        cn.execute(QStringLiteral("ROLLBACK TO exam_setup"));
+        cn.execute(QStringLiteral("RELEASE exam_setup"));
         return std::nullopt;
     }
     return out;

@@ -55,7 +55,8 @@ struct Stored
 
 // Stores the exam in the settings row (which must exist) and marks and numbers the pool: PracticeQuestionYN,
 // QuestionNo from 1 per category (per case in a simulation), and for a numbering service each letter answer as its
-// number. All of it in one transaction: on any failure nothing is changed and the error text says why.
+// number. All of it in one transaction (or as one part of the caller's): on any failure nothing is changed and the
+// error text says why.
 std::optional<Stored> Store(storage::Connection& cn, const StateExam& state, bool salesperson,
                             QString* error = nullptr);
 

@@ -34,6 +34,7 @@
 #include "results/frmResults.h"
 #include "setup/frmSetup.h"
 #include "shell/ScreenLayout.h"
+#include "shell/UserBank.h"
 #include "shell/frmAbout.h"
 #include "shell/frmHome.h"
 #include "shell/frmMenu.h"
@@ -63,10 +64,11 @@ Rect rectOf(ChildForm* form, const Rect& kept)
 std::unique_ptr<platform::SingleInstance> g_single;
 } // namespace
 
-MDIForm1::MDIForm1(const QString& programFolder)
+MDIForm1::MDIForm1(const QString& programFolder, const QString& dataFolder)
 {
     g_instance = this;
     m_settings = storage::AppSettings::load(programFolder);
+    m_settings.dataFolder = dataFolder;
     setWindowTitle(QStringLiteral("Velloran"));
     Q_INIT_RESOURCE(shell); // the icons are compiled into the shell's static library
     QIcon icon(QStringLiteral(":/icons/velloran.png"));
@@ -131,6 +133,7 @@ bool MDIForm1::Load()
     // 1. One copy at a time.
     // The lock lies beside the bank, so every copy that would write this bank finds it, whatever its temporary
     // folder.
+    QDir().mkpath(m_settings.userFolder());
     g_single =
         std::make_unique<platform::SingleInstance>(platform::SingleInstance::lockPathFor(m_settings.databasePath()));
     switch (g_single->tryAcquire()) {
@@ -149,6 +152,12 @@ bool MDIForm1::Load()
         g_single.reset();
         return false;
     }
+    // The user's own bank, when the program folder is not the user's to write.
+    if (!UserBank::Prepare(m_settings)) {
+        g_single->release();
+        g_single.reset();
+        return false;
+    }
     // 2. The version caption.
     setWindowTitle(QStringLiteral("Velloran - v%1.%2").arg(VELLORAN_VERSION_MAJOR).arg(VELLORAN_VERSION_MINOR));
     // 3. The database locator. The bank itself is first opened by the start sequence, once the window is up.
@@ -157,7 +166,7 @@ bool MDIForm1::Load()
     MenuHide(true);
     mnuScreen->setVisible(false);
     // 5.-6. The saved arrangement.
-    ScreenLayout::Read(m_settings.programFolder);
+    ScreenLayout::Read(m_settings.userFolder());
     // An arrangement cut short, damaged, or saved on another screen would leave windows off screen or as stubs.
     if (!DefaultLayout &&
         !ScreenLayout::Usable(MainWindowRect, QuestionRect, AnswersRect, ExplanationRect, ScreenLayout::DesktopTwips()))
@@ -520,7 +529,7 @@ void MDIForm1::mnuScreenSet_Click()
     AnswersRect = rectOf(Forms::loaded<frmAnswers>(), AnswersRect);
     ExplanationRect = rectOf(Forms::loaded<frmExplanation>(), ExplanationRect);
     QString error;
-    if (!ScreenLayout::Write(m_settings.programFolder, false, MainWindowRect, QuestionRect, AnswersRect,
+    if (!ScreenLayout::Write(m_settings.userFolder(), false, MainWindowRect, QuestionRect, AnswersRect,
                              ExplanationRect, &error))
         forms::ReportWriteFailure(QStringLiteral("the screen settings"), error);
 }
@@ -530,7 +539,7 @@ void MDIForm1::mnuScreenReset_Click()
     DefaultLayout = true;
     if (auto* q = Forms::loaded<frmQuestion>()) q->Load();
     QString error;
-    if (!ScreenLayout::Write(m_settings.programFolder, true, placedRect(),
+    if (!ScreenLayout::Write(m_settings.userFolder(), true, placedRect(),
                              rectOf(Forms::loaded<frmQuestion>(), QuestionRect),
                              rectOf(Forms::loaded<frmAnswers>(), AnswersRect),
                              rectOf(Forms::loaded<frmExplanation>(), ExplanationRect), &error))

@@ -19,7 +19,8 @@ class MDIForm1 : public QMainWindow, public MainWindow
 {
     Q_OBJECT
 public:
-    explicit MDIForm1(const QString& programFolder);
+    // The bank, its lock and Screen.txt live in dataFolder (empty: the program folder itself).
+    explicit MDIForm1(const QString& programFolder, const QString& dataFolder = QString());
     ~MDIForm1() override;
 
     static MDIForm1* instance();

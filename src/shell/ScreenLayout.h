@@ -5,7 +5,8 @@
 
 #include "forms/Module1.h"
 
-// Screen.txt in the program folder: the window arrangement saved by the Screen menu.
+// Screen.txt beside the bank (in the program folder, or the user's data folder of an installed copy): the window
+// arrangement saved by the Screen menu.
 namespace ScreenLayout {
 
 // Sets DefaultLayout = true, then reads lines 1 to 17 into DefaultLayout and the four rectangles; the first

@@ -72,9 +72,14 @@ AppSettings AppSettings::loadFile(const QString& iniPath)
     return s;
 }
 
+QString AppSettings::userFolder() const
+{
+    return dataFolder.isEmpty() ? programFolder : dataFolder;
+}
+
 QString AppSettings::databasePath() const
 {
-    return programFolder + QStringLiteral("/Velloran.db");
+    return userFolder() + QStringLiteral("/Velloran.db");
 }
 
 } // namespace storage

@@ -9,6 +9,7 @@ namespace storage {
 struct AppSettings
 {
     QString programFolder;    // no trailing separator
+    QString dataFolder;       // where the bank and Screen.txt live; empty = the program folder
     QString databasePassword; // never logged or shown
     QString supportEmail;
     QString ownershipLine1; // each line of ownership text ends with the current year when written
@@ -24,7 +25,8 @@ struct AppSettings
 
     static AppSettings load(const QString& programFolder); // programFolder/Velloran.ini
     static AppSettings loadFile(const QString& iniPath);   // any ini; programFolder = the ini's folder
-    QString databasePath() const;                          // programFolder + "/Velloran.db"
+    QString userFolder() const;                            // dataFolder, or the program folder when empty
+    QString databasePath() const;                          // userFolder() + "/Velloran.db"
 };
 
 } // namespace storage

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the Debian package of the build folder $1, checks it with lintian, unpacks it into a temporary root, makes
+# that root read-only and runs the installed-program test $2 on it under a virtual display.
+set -euo pipefail
+build=$1
+test_exe=$2
+work=$(mktemp -d)
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+
+if ! (cd "$build" && cpack -G DEB -B "$work/package" >"$work/cpack.log" 2>&1); then
+    cat "$work/cpack.log"
+    exit 1
+fi
+deb=$(ls "$work"/package/*.deb)
+dpkg-deb --field "$deb" Package Version Depends
+if command -v lintian >/dev/null; then
+    lintian --fail-on error "$deb"
+else
+    echo "lintian is not installed: the package is not checked" >&2
+fi
+
+dpkg -x "$deb" "$work/root"
+chmod -R a-w "$work/root"
+export VELLORAN_INSTALL_ROOT="$work/root"
+if command -v xvfb-run >/dev/null; then
+    env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1280x1024x24" "$test_exe"
+else
+    QT_QPA_PLATFORM=offscreen "$test_exe"
+fi
