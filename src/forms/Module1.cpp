@@ -8,15 +8,15 @@
 
 namespace Module1 {
 
-void SaveLastPosition()
+bool SaveLastPosition(QString* error)
 {
     storage::Connection cn;
-    if (!cn.open(DbConnectString)) return;
+    if (!cn.open(DbConnectString, error)) return false;
     // While a practice test is open the practice columns hold the test's state; storing them now would replace
     // the practice progress that the test set aside, so the saved copies are kept as they are.
-    if (!TestMode) storage::PracticeProgress::Store(cn);
+    if (!TestMode && !storage::PracticeProgress::Store(cn, error)) return false;
     storage::Recordset rs;
-    if (!rs.open(cn, QStringLiteral("Select * From Licensing"))) return;
+    if (!rs.open(cn, QStringLiteral("Select * From Licensing"), error)) return false;
     if (rs.recordCount() > 0) {
         rs.moveFirst();
         if (CurrentQuestionID != 0) {
@@ -26,10 +26,12 @@ void SaveLastPosition()
             rs.setValue(QStringLiteral("LastCategory"), QString(""));
             rs.setValue(QStringLiteral("LastQuestionID"), 0);
         }
-        rs.update();
+        if (!rs.update(error)) return false;
     }
     rs.close();
+    // Everything is in the bank already; folding the log into the file is only tidiness.
     storage::Connection::checkpoint(DbConnectString);
+    return true;
 }
 
 void ComboDropDown(QComboBox* combo)

@@ -65,7 +65,8 @@ inline bool SimulationLaunchPending = false;
 inline bool LastScenarioShown = false;
 
 // Shared procedures
-void SaveLastPosition();
+// Stores the practice progress and the position (File > Exit). False with the reason when any of it did not land.
+bool SaveLastPosition(QString* error = nullptr);
 // Drops the combo box's list down when it holds at least one item.
 void ComboDropDown(QComboBox* combo);
 

@@ -14,6 +14,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cstdio>
+
 #include "examsetup/ExamSetup.h"
 #include "forms/Forms.h"
 #include "forms/Module1.h"
@@ -162,6 +164,8 @@ bool MDIForm1::Load()
     setWindowTitle(QStringLiteral("Velloran - v%1.%2").arg(VELLORAN_VERSION_MAJOR).arg(VELLORAN_VERSION_MINOR));
     // 3. The database locator. The bank itself is first opened by the start sequence, once the window is up.
     DbConnectString = {m_settings.databasePath(), m_settings.databasePassword};
+    // The key derivation runs on the second core while the window is built and painted.
+    storage::Connection::openAhead(DbConnectString);
     // 4. Every command hidden until a window asks for them.
     MenuHide(true);
     mnuScreen->setVisible(false);
@@ -267,7 +271,23 @@ void MDIForm1::Activate()
     CurrentQuestionID = 0;
     if (rs.recordCount() > 0) rs.moveFirst();
     const QVariant caption = rs.value(QStringLiteral("AppCaption"));
-    if (caption.isNull() || caption.toString().isEmpty()) {
+    // An exam whose pool holds no question (a setup cut short before its pool was marked, or a bank that no longer
+    // has the exam's questions) cannot be studied: the setup is offered again instead of an empty home page.
+    bool poolEmpty = false;
+    if (!caption.isNull() && !caption.toString().isEmpty()) {
+        storage::Recordset pool;
+        if (pool.open(cn, QStringLiteral("SELECT EXISTS (SELECT 1 FROM Question WHERE PracticeQuestionYN = 1) AS Held")) &&
+            pool.recordCount() > 0) {
+            pool.moveFirst();
+            poolEmpty = !pool.value(QStringLiteral("Held")).toBool();
+        }
+        if (poolEmpty)
+            MsgBox(QStringLiteral("The question pool of your exam (%1) holds no questions. Please choose your state "
+                                  "and exam again.")
+                       .arg(caption.toString()),
+                   platform::Buttons::OK, platform::Icon::Exclamation, QStringLiteral("Attention"));
+    }
+    if (caption.isNull() || caption.toString().isEmpty() || poolEmpty) {
         SetupDone = false;
         NumericQuestions = false;
     } else {
@@ -310,7 +330,10 @@ void MDIForm1::closeEvent(QCloseEvent* event)
 {
     // The About box goes with the main window.
     if (auto* about = findChild<frmAbout*>(); about && about->isVisible()) about->reject();
-    if (!m_ending) SaveLastPosition();
+    if (!m_ending && !SaveForExit()) {
+        event->ignore();
+        return;
+    }
     m_ending = true;
     Forms::unloadAll();
     event->accept();
@@ -410,19 +433,32 @@ void MDIForm1::Shutdown()
 {
     if (m_ending) return;
     // Before the start sequence has read the stored position there is nothing newer to store.
-    if (m_started) SaveLastPosition();
+    // Nobody is there to answer a question: a position that cannot be stored is only reported on the console.
+    QString error;
+    if (m_started && !SaveLastPosition(&error))
+        std::fprintf(stderr, "velloran: the position could not be stored: %s\n", qPrintable(error));
     EndProgram();
 }
 
 void MDIForm1::SessionEnding()
 {
-    if (m_started && !m_ending) SaveLastPosition();
+    QString error;
+    if (m_started && !m_ending && !SaveLastPosition(&error))
+        std::fprintf(stderr, "velloran: the position could not be stored: %s\n", qPrintable(error));
+}
+
+bool MDIForm1::SaveForExit()
+{
+    QString error;
+    if (SaveLastPosition(&error)) return true;
+    return MsgBox(QStringLiteral("Velloran could not save your place and your practice progress: %1.\n\nExit anyway?")
+                      .arg(forms::WriteFailureCause(error)),
+                  platform::Buttons::YesNo, platform::Icon::Critical, QStringLiteral("Attention")) == platform::vbYes;
 }
 
 void MDIForm1::mnuExit_Click()
 {
-    SaveLastPosition();
-    EndProgram();
+    if (SaveForExit()) EndProgram();
 }
 
 void MDIForm1::mnuHome_Click()

@@ -79,6 +79,10 @@ public:
     QAction* mnuHelp = nullptr;
     QAction* mnuAbout = nullptr;
 
+    // The position and progress stored on the way out. When that fails the user is told why and asked whether to
+    // exit anyway (false: stay).
+    bool SaveForExit();
+
     // Menu commands (public so other windows and tests can run them as the user would).
     void mnuExit_Click();
     void mnuHome_Click();

@@ -199,8 +199,11 @@ void frmMenu::Label1_Click(int index)
         Forms::show<frmCategory>();
         break;
     case 5:
-        SaveLastPosition();
-        if (main) main->EndProgram();
+        if (main) {
+            if (main->SaveForExit()) main->EndProgram();
+        } else {
+            SaveLastPosition();
+        }
         break;
     default:
         break;

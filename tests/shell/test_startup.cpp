@@ -157,6 +157,27 @@ private slots:
         main->EndProgram();
     }
 
+    // A settings row whose exam has no pool question (a setup cut short, or a bank that lost the exam's questions)
+    // leads to the setup again, with a word on why, instead of a home page where every category is empty.
+    void anExamWithAnEmptyPoolOffersTheSetupAgain()
+    {
+        TestProgram program;
+        TestProgramFolder& folder = program.folder;
+        QVERIFY(folder.configureExam(QStringLiteral("Nebraska"), true));
+        const QString examCaption = folder.scalar(QStringLiteral("SELECT AppCaption FROM Licensing")).toString();
+        QVERIFY(folder.exec(QStringLiteral("UPDATE Question SET PracticeQuestionYN = 0")));
+        QVERIFY(program.start());
+        QCOMPARE(int(landingWindow()), int(Landing::Setup));
+        QVERIFY(!SetupDone);
+        QCOMPARE(platform::MsgBoxSeam::shown().size(), 1);
+        const auto& shown = platform::MsgBoxSeam::shown().first();
+        QCOMPARE(shown.text, QStringLiteral("The question pool of your exam (%1) holds no questions. Please choose "
+                                            "your state and exam again.")
+                                 .arg(examCaption));
+        QVERIFY(caption(*program.main) != examCaption);
+        program.main->EndProgram();
+    }
+
     void everyWayOutStoresThePositionOnce_data()
     {
         QTest::addColumn<int>("way");
@@ -194,6 +215,47 @@ private slots:
         CurrentQuestionID = 1;
         main->close();
         main.reset();
+        QCOMPARE(folder.scalar(QStringLiteral("SELECT LastQuestionID FROM Licensing")).toInt(), question);
+    }
+
+    // Exit with a position that cannot be stored (here the disk is full): the user is told why and chooses; No
+    // keeps the program open, and once the cause is gone Exit stores and ends.
+    void aFailedSaveOnExitIsReported_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("stay") << int(platform::vbNo);
+        QTest::newRow("exit anyway") << int(platform::vbYes);
+    }
+
+    void aFailedSaveOnExitIsReported()
+    {
+        QFETCH(int, answer);
+        TestProgram program;
+        TestProgramFolder& folder = program.folder;
+        QVERIFY(folder.configureExam(QStringLiteral("Nebraska"), true));
+        QVERIFY(program.start());
+        auto& main = program.main;
+        const int question = folder.scalar(QStringLiteral("SELECT max(ID) FROM Question")).toInt();
+        CurrentQuestionID = question;
+        LastCategory = QStringLiteral("Owner's Rights and Duties");
+        QVERIFY(folder.exec(QStringLiteral("CREATE TRIGGER failing BEFORE UPDATE ON Licensing BEGIN SELECT "
+                                           "RAISE(ABORT, 'database or disk is full'); END")));
+        platform::MsgBoxSeam::script({answer});
+        main->mnuExit_Click();
+        QCOMPARE(platform::MsgBoxSeam::shown().size(), 1);
+        const auto& shown = platform::MsgBoxSeam::shown().first();
+        QVERIFY2(shown.text.startsWith(
+                     QStringLiteral("Velloran could not save your place and your practice progress: the disk is full")),
+                 qPrintable(shown.text));
+        QVERIFY(shown.text.endsWith(QStringLiteral("Exit anyway?")));
+        QCOMPARE(shown.buttons, platform::Buttons::YesNo);
+        QCOMPARE(main->ending(), answer == platform::vbYes);
+        QCOMPARE(folder.scalar(QStringLiteral("SELECT LastQuestionID FROM Licensing")).toInt(), 0);
+        if (answer == platform::vbYes) return;
+        QVERIFY(folder.exec(QStringLiteral("DROP TRIGGER failing")));
+        main->mnuExit_Click();
+        QVERIFY(main->ending());
+        QCOMPARE(platform::MsgBoxSeam::shown().size(), 1);
         QCOMPARE(folder.scalar(QStringLiteral("SELECT LastQuestionID FROM Licensing")).toInt(), question);
     }
 
