@@ -165,9 +165,8 @@ void frmCategory::GetResults()
 {
     for (int i = 0; i <= kListedRows; ++i)
         RowCounts[i] = {};
-    QString error;
-    const bool read = Results::Gather(
-        [this](const Results::Row& row) {
+    // Counts that could not be read are not zeros: the user is told once, when the list opens.
+    Results::GatherOrReport([this](const Results::Row& row) {
         if (row.topicName.isEmpty()) return;
         for (int i = 0; i <= kListedRows; ++i) {
             if (RowCategory[i] == row.topicName) {
@@ -175,12 +174,7 @@ void frmCategory::GetResults()
                 return;
             }
         }
-        },
-        &error);
-    // Counts that could not be read are not zeros: the user is told once, when the list opens.
-    if (!read)
-        platform::MsgBox(QStringLiteral("Your results cannot be read: %1.").arg(error), platform::Buttons::OK,
-                         platform::Icon::Critical, QStringLiteral("Attention"));
+    });
 }
 
 void frmCategory::Resize()

@@ -308,17 +308,10 @@ void frmQuestion::Check1_Click()
 
 void frmQuestion::GetResults()
 {
-    QString error;
-    const bool read = Results::Gather(
-        [](const Results::Row& row) {
+    if (!Results::GatherOrReport([](const Results::Row& row) {
             if (row.topicName == CurrentCategory) Results::CopyToCategory(row);
-        },
-        &error);
-    if (!read) {
-        platform::MsgBox(QStringLiteral("Your results cannot be read: %1.").arg(error), platform::Buttons::OK,
-                         platform::Icon::Critical, QStringLiteral("Attention"));
+        }))
         return;
-    }
     Forms::show<frmResults>();
     frmResults* results = Forms::get<frmResults>();
     results->Resize();

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "forms/Module1.h"
+#include "platform/MsgBox.h"
 #include "storage/Connection.h"
 #include "storage/Recordset.h"
 
@@ -87,6 +88,15 @@ void SetCategoryCounters(const Counts& counts)
     const auto cat = categoryCounters();
     for (int k = 0; k < CountKinds; ++k)
         *cat[k] = counts[k];
+}
+
+bool GatherOrReport(const std::function<void(const Row&)>& step)
+{
+    QString error;
+    if (Gather(step, &error)) return true;
+    platform::MsgBox(QStringLiteral("Your results cannot be read: %1.").arg(error), platform::Buttons::OK,
+                     platform::Icon::Critical, QStringLiteral("Attention"));
+    return false;
 }
 
 } // namespace Results

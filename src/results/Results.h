@@ -29,6 +29,9 @@ QString Query(bool testMode);
 // `step` and adds the row's non-Null counts to the total counters. Returns false when the query could not be read
 // (the counters then stay 0) with the reason in *error: a walk that failed is not a bank without results.
 bool Gather(const std::function<void(const Row&)>& step = {}, QString* error = nullptr);
+// Gather, and when the results could not be read the user is told why ("Your results cannot be read: ..."):
+// counts that could not be read are not zeros.
+bool GatherOrReport(const std::function<void(const Row&)>& step = {});
 
 // The row's non-Null counts copied into the category counters (CatQuestions ... CatMarked).
 void CopyToCategory(const Row& row);

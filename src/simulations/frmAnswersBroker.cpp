@@ -7,6 +7,7 @@
 #include "forms/Module1.h"
 #include "forms/Placement.h"
 #include "forms/RenderRtf.h"
+#include "forms/WriteFailure.h"
 #include "platform/MsgBox.h"
 #include "platform/Pointer.h"
 #include "platform/RichTextBox.h"
@@ -52,7 +53,7 @@ int answerNo(const QString& label)
 void reportFailure(const QString& what, const QString& error)
 {
     const qsizetype statement = error.indexOf(QLatin1String(" (in: "));
-    platform::MsgBox(what + QStringLiteral(": ") + (statement < 0 ? error : error.left(statement)),
+    platform::MsgBox(what + QStringLiteral(": ") + forms::WriteFailureCause(statement < 0 ? error : error.left(statement)),
                      platform::Buttons::OK, platform::Icon::Critical, QStringLiteral("Attention"));
 }
 

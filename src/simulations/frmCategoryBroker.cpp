@@ -188,7 +188,8 @@ void frmCategoryBroker::formQueryUnload()
 
 void frmCategoryBroker::GetResults()
 {
-    Results::Gather();
+    // Totals that could not be read are not zeros: the user is told why.
+    Results::GatherOrReport();
 }
 
 void frmCategoryBroker::Resize()
