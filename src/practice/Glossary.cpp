@@ -53,7 +53,9 @@ void GetGlossaryInfo(platform::RichTextBox* box, const QString& glossaryTemplate
 
     QString key = term;
     key.replace(QLatin1Char('\''), QLatin1Char('`'));
-    storage::Recordset& glossary = QuestionSet::Data().adoGlossary.recordset();
+    storage::DataControl& terms = QuestionSet::Data().adoGlossary;
+    if (!terms.recordset().isOpen()) terms.refresh();
+    storage::Recordset& glossary = terms.recordset();
     bool found = false;
     if (glossary.recordCount() > 0) {
         glossary.moveFirst();

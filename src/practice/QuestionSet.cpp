@@ -17,8 +17,8 @@ using namespace Module1;
 void QuestionSetData::Load(const storage::ConnectString& cs)
 {
     adoGlossary.setConnectionString(cs);
+    // Read at the first look-up (Glossary::Show): the window the program lands on needs no glossary.
     adoGlossary.setRecordSource(QStringLiteral("Select * From GlossaryTerm"));
-    adoGlossary.refresh();
     adoAnswers.setConnectionString(cs);
     adoBrokerCount.setConnectionString(cs);
 }

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <future>
+
 #include "storage/Sql.h"
 #include "storage/SqliteUtil.h"
 
@@ -40,16 +42,47 @@ int walCommitted(void*, sqlite3* db, const char*, int pages)
     return SQLITE_OK;
 }
 
+// A handle being opened and keyed on a worker thread (Connection::openAhead).
+struct Opened
+{
+    sqlite3* db = nullptr;
+    QString error;
+};
+
 class Registry
 {
 public:
     ~Registry()
     {
+        dropPending();
         for (Connection::Shared* s : std::as_const(m_handles))
             retire(s);
     }
 
     QHash<QString, Connection::Shared*> m_handles;
+    // Only the thread that uses the connections (the program's main thread) touches this table; the workers only
+    // open their own handle.
+    QHash<QString, std::shared_future<Opened>> m_pending;
+
+    // The handle opened ahead for `key`, waiting for it if it is not ready; nullptr when none was opened ahead or
+    // the opening failed (the caller then opens as usual, which also gives the reason).
+    sqlite3* takePending(const QString& key)
+    {
+        const auto it = m_pending.find(key);
+        if (it == m_pending.end()) return nullptr;
+        const Opened opened = it->get();
+        m_pending.erase(it);
+        return opened.db;
+    }
+    void dropPending(const QString& key)
+    {
+        if (sqlite3* db = takePending(key)) sqlite3_close_v2(db);
+    }
+    void dropPending()
+    {
+        for (const QString& key : m_pending.keys())
+            dropPending(key);
+    }
 
     static void closeHandle(Connection::Shared* s)
     {
@@ -197,7 +230,8 @@ bool Connection::open(const ConnectString& cs, QString* error)
     const QString key = registryKey(cs);
     Shared* shared = reg.m_handles.value(key);
     if (!shared) {
-        sqlite3* db = openHandle(cs, &err);
+        sqlite3* db = reg.takePending(key);
+        if (!db) db = openHandle(cs, &err);
         if (!db) {
             if (error) *error = err;
             return false;
@@ -311,9 +345,22 @@ bool Connection::inTransaction() const
     return m_db && !sqlite3_get_autocommit(m_db);
 }
 
+void Connection::openAhead(const ConnectString& cs)
+{
+    Registry& reg = registry();
+    const QString key = registryKey(cs);
+    if (cs.isEmpty() || reg.m_handles.contains(key) || reg.m_pending.contains(key)) return;
+    reg.m_pending.insert(key, std::async(std::launch::async, [cs] {
+                                  Opened opened;
+                                  opened.db = openHandle(cs, &opened.error);
+                                  return opened;
+                              }).share());
+}
+
 void Connection::closeAllShared()
 {
     Registry& reg = registry();
+    reg.dropPending();
     const auto handles = reg.m_handles;
     reg.m_handles.clear();
     for (Shared* s : handles)
@@ -323,6 +370,7 @@ void Connection::closeAllShared()
 void Connection::closeShared(const ConnectString& cs)
 {
     Registry& reg = registry();
+    reg.dropPending(registryKey(cs));
     if (Shared* s = reg.m_handles.take(registryKey(cs))) Registry::retire(s);
 }
 

@@ -58,6 +58,11 @@ public:
     // everything written (a user may copy or back up just the file).
     static bool checkpoint(const ConnectString& cs, QString* error = nullptr);
 
+    // Starts opening the shared handle of cs on a worker thread (the key derivation takes a while), so that the first
+    // open() finds it ready, or waits only for the rest. Nothing is reported here: a failure shows at that open().
+    // Called from the thread that uses the connections.
+    static void openAhead(const ConnectString& cs);
+
     // Forgets the shared handles (tests that replace database files between cases). A handle still in use by an
     // open Connection is closed when that Connection closes.
     static void closeAllShared();
