@@ -116,6 +116,6 @@ int main(int argc, char* argv[])
     const double ma = median(a), mb = median(b);
     std::fprintf(stderr, "getresults: GetResults %.2f ms, bare aggregate %.2f ms (medians of %d, %d questions)\n", ma,
                  mb, runs, questions);
-    std::printf("ratio getresults %.2f 1.5\n", ma / mb);
+    std::printf("ratio getresults %.2f 1.1\n", ma / mb);
     return 0;
 }

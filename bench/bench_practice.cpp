@@ -247,8 +247,8 @@ int main(int argc, char* argv[])
                  "practice: open %.1f ms vs bare select %.1f ms (3,000 questions); step %.2f ms vs bare texts %.2f ms; "
                  "memory %.0f KiB -> %.0f KiB over 1,000 steps\n",
                  open, select, one, floor, before, after);
-    std::printf("ratio practice_step %.2f 1.5\n", median(stepRatios));
-    std::printf("ratio practice_open %.2f 2\n", median(openRatios));
+    std::printf("ratio practice_step %.2f 1.2\n", median(stepRatios));
+    std::printf("ratio practice_open %.2f 1.5\n", median(openRatios));
     std::printf("ratio practice_memory_growth %.3f 1.05\n", after / before);
     closeQuestionWindows();
     return 0;

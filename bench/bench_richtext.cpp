@@ -124,7 +124,7 @@ int main(int argc, char** argv)
     const double theirsMedian = median(theirsTimes);
     std::fprintf(stderr, "richtext: %d characters of RTF, %lld of text; RichTextBox %.1f us, setHtml %.1f us\n",
                  int(rtf.size()), static_cast<long long>(box.text().size()), oursMedian, theirsMedian);
-    std::printf("ratio richtext %.3f 1.5\n", oursMedian / theirsMedian);
+    std::printf("ratio richtext %.3f 1.0\n", oursMedian / theirsMedian);
     std::fflush(stdout);
 
     const QString small = largeRtf(100 * 1024);

@@ -1,8 +1,10 @@
 // A seeded mutation fuzzer for the RTF reader and RichTextBox, built with AddressSanitizer and
 // UndefinedBehaviorSanitizer by fuzz/run. Usage: fuzz_richtext <seed folder> <documents> <random seed> <out folder>
 // Each document is read into a QTextDocument, set into a box, laid out, selected in and now and then painted.
-// Prints "documents <N> hangs <H>"; a document that takes longer than a second is kept in the out folder as a
-// hang, and the document being read when a sanitizer stops the program is kept there as the crash.
+// Prints "documents <N> hangs <H>"; a document that takes longer than a second of processor time is kept in the
+// out folder as a hang (processor time, not the clock: on a machine busy with other work a document that merely
+// waited for the processor is no hang), and the document being read when a sanitizer stops the program is kept
+// there as the crash.
 
 #include "platform/RichTextBox.h"
 #include "platform/RtfReader.h"
@@ -18,6 +20,7 @@
 #include <sanitizer/common_interface_defs.h>
 
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -168,10 +171,14 @@ int main(int argc, char** argv)
     warmUpFonts(box);
     QTextDocument doc;
     long long hangs = 0;
-    QElapsedTimer timer;
+    auto cpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
     for (long long n = 0; n < documents; ++n) {
         current = mutate(random, seeds);
-        timer.start();
+        const double started = cpuMs();
         platform::readRtf(current, &doc);
         box.setTextRTF(current);
         box.document()->documentLayout()->documentSize();
@@ -183,7 +190,7 @@ int main(int argc, char** argv)
         box.selUnderline();
         box.selText();
         if (n % 200 == 0) box.grab();
-        if (timer.elapsed() > 1000) {
+        if (cpuMs() - started > 1000) {
             ++hangs;
             keepCurrent(QStringLiteral("hang-%1-%2.rtf").arg(argv[3]).arg(n));
         }

@@ -1,6 +1,6 @@
-// Start-up: from process start to the main window shown (its first paint), Velloran against a bare Qt program
-// that shows an empty MDI main window; alternating runs, medians compared. Prints "ratio startup <measured> 1.3".
-// The time until Velloran's landing window (setup, resume prompt or home page) is printed beside it.
+// Start-up: from process start to the main window shown (its first paint), and to the landing window (setup,
+// resume prompt or home page) painted, Velloran against a bare Qt program that shows an empty MDI main window;
+// alternating runs, medians compared. Prints "ratio startup <measured> 1.2" and "ratio startup_landing ... 1.5".
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -70,6 +70,7 @@ int main(int argc, char* argv[])
                  "startup: main window shown after %.1f ms (bare Qt %.1f ms), landing window after %.1f ms "
                  "(medians of %d)\n",
                  a, b, median(landing), runs);
-    std::printf("ratio startup %.2f 1.3\n", a / b);
+    std::printf("ratio startup %.2f 1.2\n", a / b);
+    std::printf("ratio startup_landing %.2f 1.5\n", median(landing) / b);
     return 0;
 }

@@ -1,8 +1,9 @@
-// Starts Velloran exactly as main.cpp does. It reports "shown" when the main window first paints and "landing"
-// when the start sequence has put up its landing window, then quits.
+// Starts Velloran as main.cpp does. It reports "shown" when the main window first paints and "landing" when the
+// landing window that the start sequence puts up (setup, resume prompt or home page) first paints, then quits.
 #include <QApplication>
 #include <QDir>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScreen>
 #include <QTimer>
 
@@ -25,13 +26,16 @@ int main(int argc, char* argv[])
     } else {
         main.show();
     }
+    ShownProbe landing("landing");
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (main.started()) {
+        if (landing.done()) {
             poll.stop();
-            std::printf("landing\n");
-            std::fflush(stdout);
             QTimer::singleShot(0, &app, &QApplication::quit);
+        } else if (main.started() && !landing.watching()) {
+            // The window the start sequence showed last is the one in front.
+            const QList<QMdiSubWindow*> shown = main.mdiArea()->subWindowList(QMdiArea::StackingOrder);
+            if (!shown.isEmpty()) landing.watch(shown.last()->widget());
         }
     });
     poll.start(0);
