@@ -154,15 +154,19 @@ int erasing()
     say(QStringLiteral("folder ") + s.folder.path());
     started(s);
     for (int step = 1;; ++step) {
+        say(QStringLiteral("try answers"));
         exec(s.folder, QStringLiteral("BEGIN; UPDATE Question SET PracticeQuestionAnswer = 'C', "
                                       "PracticeQuestionMarkedYN = 1, SavedPracticeAnswer = 'C', SavedPracticeMarkedYN "
                                       "= 1 WHERE PracticeQuestionYN = True AND ID <= 18; UPDATE Broker_Answers SET "
                                       "UserSelected = 1 WHERE AnswerNo = 1 AND QuestionID >= 19; COMMIT;"));
+        say(QStringLiteral("done answers"));
         platform::MsgBoxSeam::script({platform::vbYes});
-        say(QStringLiteral("try %1").arg(step));
+        say(QStringLiteral("try erase %1").arg(step));
         s.main->mnuEraseAnswers->trigger();
-        if (Module1::TotalAnswered != 0) fail(QStringLiteral("the answers were not erased"));
-        say(QStringLiteral("done %1").arg(step));
+        if (s.folder.scalar(QStringLiteral("SELECT count(*) FROM Question WHERE PracticeQuestionAnswer Is Not Null"))
+                .toInt() != 0)
+            fail(QStringLiteral("the answers were not erased"));
+        say(QStringLiteral("done erase %1").arg(step));
     }
 }
 

@@ -31,6 +31,7 @@ struct Tally
     int lost = 0;
     int integrity = 0;
     int partial = 0;
+    int inFlight = 0; // kills that landed while a step was under way
 };
 
 // The bank of one killed run, opened as the program opens it (the password from the folder's ini).
@@ -130,14 +131,15 @@ void checkPracticeAnswers(Bank& bank, const QString& letter, Verdict& v)
     }
 }
 
-// A practice test is there whole (its 7 questions numbered 1 to 7, the progress set aside) or not at all.
-int checkTest(Bank& bank, Verdict& v)
+// A practice test is there whole (its 7 questions numbered 1 to 7, the progress set aside) or not at all. Once
+// graded (`graded`) its questions stay marked while the progress is back in place.
+int checkTest(Bank& bank, Verdict& v, bool graded = false)
 {
     const int questions = bank.count(QStringLiteral("SELECT count(*) FROM Question WHERE TestQuestionYN = True"));
     const int numbers = bank.count(QStringLiteral("SELECT count(DISTINCT TestQuestionNo) FROM Question WHERE "
                                                   "TestQuestionYN = True AND TestQuestionNo BETWEEN 1 AND 7"));
     const bool setAside = bank.count(QStringLiteral("SELECT ProgressSetAsideYN FROM Licensing")) != 0;
-    if (!((questions == 0 && !setAside) || (questions == 7 && numbers == 7 && setAside)))
+    if (!((questions == 0 && !setAside) || (questions == 7 && numbers == 7 && (setAside || graded))))
         v.partial << QStringLiteral("a test of %1 questions (%2 numbered), progress set aside: %3")
                          .arg(questions)
                          .arg(numbers)
@@ -216,7 +218,7 @@ Verdict checkGrading(Bank& bank, const QVector<Step>& steps)
 {
     Verdict v;
     checkPracticeAnswers(bank, QStringLiteral("A"), v);
-    checkTest(bank, v);
+    checkTest(bank, v, bank.count(QStringLiteral("SELECT count(*) FROM Exam")) > 0);
     // Each graded test with its four category rows.
     for (const QVariantList& row : bank.rows(QStringLiteral("SELECT Exam.ID, (SELECT count(*) FROM ExamResults WHERE "
                                                             "ExamResults.ExamID = Exam.ID) FROM Exam"))) {
@@ -267,8 +269,12 @@ Verdict checkErasing(Bank& bank, const QVector<Step>& steps)
                          .arg(marks)
                          .arg(saved)
                          .arg(choices);
+    // The bank holds what the last step that landed left, or what the step in flight leaves.
     const Step* last = lastStep(steps);
-    if (last && last->done && !erased) v.lost << QStringLiteral("erased, yet answers are back");
+    if (last && last->done && last->words.value(0) == QLatin1String("erase") && !erased)
+        v.lost << QStringLiteral("erased, yet answers are back");
+    if (last && last->done && last->words.value(0) == QLatin1String("answers") && !whole)
+        v.lost << QStringLiteral("answers given, yet not all there");
     return v;
 }
 
@@ -386,6 +392,7 @@ private slots:
             }
             QVERIFY2(!folder.isEmpty(), output.constData());
             ++tally.kills;
+            if (!steps.isEmpty() && !steps.last().done) ++tally.inFlight;
             {
                 Bank bank(folder);
                 const QString integrity = bank.isOpen() ? bank.integrity() : bank.error();
@@ -410,11 +417,11 @@ private slots:
 
     void cleanupTestCase()
     {
-        std::printf("\n%-14s %6s %8s %5s %10s %8s\n", "operation", "kills", "checked", "lost", "integrity",
-                    "partial");
+        std::printf("\n%-14s %6s %10s %8s %5s %10s %8s\n", "operation", "kills", "mid-step", "checked", "lost",
+                    "integrity", "partial");
         for (const auto& [name, t] : m_table)
-            std::printf("%-14s %6d %8d %5d %10d %8d\n", qPrintable(name), t.kills, t.checked, t.lost, t.integrity,
-                        t.partial);
+            std::printf("%-14s %6d %10d %8d %5d %10d %8d\n", qPrintable(name), t.kills, t.inFlight, t.checked, t.lost,
+                        t.integrity, t.partial);
         std::fflush(stdout);
     }
 };
