@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 #include <csignal>
@@ -374,22 +375,28 @@ private slots:
             if (driver.state() == QProcess::Running && pid > 0) ::kill(pid, SIGKILL);
             if (driver.state() != QProcess::NotRunning) QVERIFY(driver.waitForFinished(10000));
             output += driver.readAllStandardOutput();
-            QVERIFY2(driver.exitStatus() == QProcess::CrashExit,
-                     qPrintable(op.name + QStringLiteral(": the driver ended on its own: ") + QString::fromUtf8(output)));
-
             QVector<Step> steps;
+            QString failure;
             bool ready = false;
             for (const QByteArray& raw : output.split('\n')) {
                 const QString line = QString::fromUtf8(raw);
                 if (line.startsWith(QLatin1String("folder "))) folder = line.mid(7);
-                if (line.startsWith(QLatin1String("error "))) QFAIL(qPrintable(op.name + QStringLiteral(": ") + line));
+                if (line.startsWith(QLatin1String("error "))) failure = line;
                 if (line == QLatin1String("ready")) ready = true;
                 QStringList words = line.split(u' ', Qt::SkipEmptyParts);
-                if (ready && !words.isEmpty() && (words[0] == QLatin1String("try") || words[0] == QLatin1String("done"))) {
+                if (ready && !words.isEmpty() &&
+                    (words[0] == QLatin1String("try") || words[0] == QLatin1String("done"))) {
                     const bool done = words.takeFirst() == QLatin1String("done");
                     steps.append({done, words});
                 }
             }
+            // The killed driver leaves its program folder behind.
+            const auto removeFolder = qScopeGuard([&] {
+                if (!folder.isEmpty()) QDir(folder).removeRecursively();
+            });
+            QVERIFY2(failure.isEmpty(), qPrintable(op.name + QStringLiteral(": ") + failure));
+            QVERIFY2(driver.exitStatus() == QProcess::CrashExit,
+                     qPrintable(op.name + QStringLiteral(": the driver ended on its own: ") + QString::fromUtf8(output)));
             QVERIFY2(!folder.isEmpty(), output.constData());
             ++tally.kills;
             if (!steps.isEmpty() && !steps.last().done) ++tally.inFlight;
@@ -409,7 +416,6 @@ private slots:
                         faults << QStringLiteral("kill %1 after %2 steps: %3").arg(k + 1).arg(steps.size()).arg(f);
                 }
             }
-            QDir(folder).removeRecursively();
         }
         m_table.append({op.name, tally});
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
