@@ -121,10 +121,10 @@ const Step* lastStep(const QVector<Step>& steps)
 void checkPracticeAnswers(Bank& bank, const QString& letter, Verdict& v)
 {
     const bool setAside = bank.count(QStringLiteral("SELECT ProgressSetAsideYN FROM Licensing")) != 0;
-    const auto answers = bank.byId(QStringLiteral("SELECT ID, %1 FROM Question WHERE PracticeQuestionYN = True AND "
-                                                  "ID <= 18")
-                                       .arg(setAside ? QStringLiteral("SavedPracticeAnswer")
-                                                     : QStringLiteral("PracticeQuestionAnswer")));
+    const auto answers = bank.byId(
+        QStringLiteral("SELECT ID, %1 FROM Question WHERE PracticeQuestionYN = True AND "
+                       "ID <= 18")
+            .arg(setAside ? QStringLiteral("SavedPracticeAnswer") : QStringLiteral("PracticeQuestionAnswer")));
     for (auto it = answers.begin(); it != answers.end(); ++it) {
         ++v.checked;
         if (it.value() != letter)
@@ -159,8 +159,8 @@ Verdict checkAnswering(Bank& bank, const QVector<Step>& steps)
     for (auto it = shown.begin(); it != shown.end(); ++it) {
         ++v.checked;
         const QString now = stored.value(it.key());
-        const bool inFlight = last && !last->done && last->words.value(0).toInt() == it.key() &&
-                              last->words.value(1) == now;
+        const bool inFlight =
+            last && !last->done && last->words.value(0).toInt() == it.key() && last->words.value(1) == now;
         if (now != it.value() && !inFlight)
             v.lost << QStringLiteral("question %1 shown %2, stored '%3'").arg(it.key()).arg(it.value(), now);
     }
@@ -198,8 +198,7 @@ Verdict checkSetup(Bank& bank, const QVector<Step>& steps)
         if (s.done) expected = s.words.value(0) == QLatin1String("reset") ? QString() : s.words.join(u' ');
     const Step* last = lastStep(steps);
     const bool inFlight = last && !last->done;
-    if (caption != expected && !inFlight)
-        v.lost << QStringLiteral("'%1' stored after '%2'").arg(caption, expected);
+    if (caption != expected && !inFlight) v.lost << QStringLiteral("'%1' stored after '%2'").arg(caption, expected);
     return v;
 }
 
@@ -225,8 +224,9 @@ Verdict checkGrading(Bank& bank, const QVector<Step>& steps)
                                                             "ExamResults.ExamID = Exam.ID) FROM Exam"))) {
         ++v.checked;
         if (row.value(1).toInt() != 4)
-            v.partial << QStringLiteral("graded test %1 with %2 category rows").arg(row.value(0).toInt()).arg(
-                             row.value(1).toInt());
+            v.partial << QStringLiteral("graded test %1 with %2 category rows")
+                             .arg(row.value(0).toInt())
+                             .arg(row.value(1).toInt());
     }
     if (const int orphans = bank.count(QStringLiteral("SELECT count(*) FROM ExamResults WHERE ExamID NOT IN (SELECT "
                                                       "ID FROM Exam)")))
@@ -242,7 +242,8 @@ Verdict checkGrading(Bank& bank, const QVector<Step>& steps)
         v.partial << QStringLiteral("%1 tests graded, %2 in the history").arg(graded).arg(exams);
     // A grade lands with the practice progress put back.
     const bool setAside = bank.count(QStringLiteral("SELECT ProgressSetAsideYN FROM Licensing")) != 0;
-    if (last && last->done && last->words.value(0) == QLatin1String("grade") && setAside) v.partial << QStringLiteral("graded, yet the progress is still set aside");
+    if (last && last->done && last->words.value(0) == QLatin1String("grade") && setAside)
+        v.partial << QStringLiteral("graded, yet the progress is still set aside");
     return v;
 }
 
@@ -321,9 +322,12 @@ struct Operation
 };
 
 const Operation kOperations[] = {
-    {QStringLiteral("answering"), 1500, checkAnswering},   {QStringLiteral("setup"), 2000, checkSetup},
-    {QStringLiteral("test-creation"), 1500, checkTestCreation}, {QStringLiteral("grading"), 2500, checkGrading},
-    {QStringLiteral("erasing"), 2000, checkErasing},        {QStringLiteral("submission"), 3000, checkSubmission},
+    {QStringLiteral("answering"), 1500, checkAnswering},
+    {QStringLiteral("setup"), 2000, checkSetup},
+    {QStringLiteral("test-creation"), 1500, checkTestCreation},
+    {QStringLiteral("grading"), 2500, checkGrading},
+    {QStringLiteral("erasing"), 2000, checkErasing},
+    {QStringLiteral("submission"), 3000, checkSubmission},
 };
 
 } // namespace
@@ -395,8 +399,9 @@ private slots:
                 if (!folder.isEmpty()) QDir(folder).removeRecursively();
             });
             QVERIFY2(failure.isEmpty(), qPrintable(op.name + QStringLiteral(": ") + failure));
-            QVERIFY2(driver.exitStatus() == QProcess::CrashExit,
-                     qPrintable(op.name + QStringLiteral(": the driver ended on its own: ") + QString::fromUtf8(output)));
+            QVERIFY2(
+                driver.exitStatus() == QProcess::CrashExit,
+                qPrintable(op.name + QStringLiteral(": the driver ended on its own: ") + QString::fromUtf8(output)));
             QVERIFY2(!folder.isEmpty(), output.constData());
             ++tally.kills;
             if (!steps.isEmpty() && !steps.last().done) ++tally.inFlight;

@@ -110,9 +110,9 @@ private slots:
         QCOMPARE(main()->windowTitle(), caption);
         QCOMPARE(folder().scalar(QStringLiteral("SELECT StateID FROM Licensing")).toInt(), stateId);
         QCOMPARE(folder().scalar(QStringLiteral("SELECT AppCaption FROM Licensing")).toString(), caption);
-        QCOMPARE(ids(folder().column(
-                     QStringLiteral("SELECT ID FROM Question WHERE PracticeQuestionYN = True ORDER BY ID"))),
-                 pool);
+        QCOMPARE(
+            ids(folder().column(QStringLiteral("SELECT ID FROM Question WHERE PracticeQuestionYN = True ORDER BY ID"))),
+            pool);
     }
 
     void theCategoryListOpensEachCategory_data()
@@ -120,7 +120,8 @@ private slots:
         QTest::addColumn<QString>("category");
         QTest::addColumn<QList<int>>("questions");
         QTest::addColumn<QString>("reference");
-        QTest::newRow("apostrophe and quotes") << kAgency << QList<int>{1, 2} << QStringLiteral("Owner's \"Duties\" Rule");
+        QTest::newRow("apostrophe and quotes")
+            << kAgency << QList<int>{1, 2} << QStringLiteral("Owner's \"Duties\" Rule");
         QTest::newRow("reads like SQL") << kFees << QList<int>{3, 4} << QStringLiteral("R'); DROP TABLE Question; --");
         QTest::newRow("state law") << kStateLaw << QList<int>{5, 6} << QStringLiteral("Chapter 467 \"Licensing\"");
     }

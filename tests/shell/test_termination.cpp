@@ -64,10 +64,10 @@ private slots:
         QCOMPARE(::pipe(pipe), 0);
         QProcess display;
         display.setChildProcessModifier([&] { ::close(pipe[0]); });
-        display.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QString::number(pipe[1]),
-                                                QStringLiteral("-screen"), QStringLiteral("0"),
-                                                QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                                QStringLiteral("tcp")});
+        display.start(QStringLiteral("Xvfb"),
+                      {QStringLiteral("-displayfd"), QString::number(pipe[1]), QStringLiteral("-screen"),
+                       QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                       QStringLiteral("tcp")});
         ::close(pipe[1]);
         QVERIFY(display.waitForStarted());
         QByteArray number;
