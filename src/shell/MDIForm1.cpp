@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <cstdlib>
 
 #include <cstdio>
 
@@ -64,6 +65,14 @@ Rect rectOf(ChildForm* form, const Rect& kept)
 }
 
 std::unique_ptr<platform::SingleInstance> g_single;
+
+// When the display goes away under the program (the desktop session ends, the X server stops) the toolkit ends the
+// process with exit(), past the event loop and every handler: the position is stored then, as Exit stores it.
+void storeAtExit()
+{
+    if (g_instance) g_instance->SessionEnding();
+    if (g_single) g_single->release();
+}
 } // namespace
 
 MDIForm1::MDIForm1(const QString& programFolder, const QString& dataFolder)
@@ -246,6 +255,9 @@ void MDIForm1::Activate()
         EndProgram(1);
         return;
     }
+    // Registered once the bank is open, so that it runs before the bank's handles are closed at exit.
+    static const bool storesAtExit = std::atexit(storeAtExit) == 0;
+    Q_UNUSED(storesAtExit);
     if (rs.recordCount() == 0) {
         QString revision = QStringLiteral("2011-04-21");
         storage::Recordset setting;

@@ -1,6 +1,7 @@
 #include "storage/Sql.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QStringList>
 #include <QVector>
 
@@ -320,11 +321,18 @@ QString render(const QVector<Token>& t, int begin, int end)
 QString translateAccessSql(const QString& accessSql)
 {
     // The windows run the same few statements again and again (a click re-queries what the last one did), so the
-    // translations are kept; the text decides the translation alone.
-    thread_local QHash<QString, QString> translated;
-    if (const auto it = translated.constFind(accessSql); it != translated.cend()) return it.value();
+    // translations are kept; the text decides the translation alone. One cache for every thread rather than one per
+    // thread: a thread's own objects are gone when exit() runs its handlers, and the program stores its position in
+    // one of them.
+    static QMutex lock;
+    static QHash<QString, QString> translated;
+    {
+        const QMutexLocker locked(&lock);
+        if (const auto it = translated.constFind(accessSql); it != translated.cend()) return it.value();
+    }
     const QVector<Token> toks = flattenJoins(lex(accessSql));
     QString sql = render(toks, 0, toks.size());
+    const QMutexLocker locked(&lock);
     if (translated.size() >= 512) translated.clear();
     translated.insert(accessSql, sql);
     return sql;

@@ -18,7 +18,10 @@
 class SimulationSession : public PracticeSession
 {
 public:
-    SimulationSession() : PracticeSession(QStringLiteral("Nebraska"), false) {}
+    explicit SimulationSession(const QString& password = QString())
+        : PracticeSession(QStringLiteral("Nebraska"), false, QByteArray(), password)
+    {
+    }
 
     static constexpr int kSingle = 19;
     static constexpr int kMultiple = 20;

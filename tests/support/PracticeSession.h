@@ -25,8 +25,10 @@ class PracticeSession : public TestProgram
 {
 public:
     // `screenFile`: a Screen.txt to start with (none when empty); the main window then keeps the size it gives.
+    // `password`: the bank encrypted with it, as a shipped bank is (empty: a plain file).
     explicit PracticeSession(const QString& state = QStringLiteral("Nebraska"), bool salesperson = true,
-                             const QByteArray& screenFile = QByteArray())
+                             const QByteArray& screenFile = QByteArray(), const QString& password = QString())
+        : TestProgram(QStringLiteral("mini"), Bank::SettingsRow, password)
     {
         if (!isValid() || !configure(state, salesperson)) return;
         if (!screenFile.isEmpty()) folder.writeFile(QStringLiteral("Screen.txt"), screenFile);
