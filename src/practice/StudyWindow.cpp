@@ -289,15 +289,23 @@ bool StudyWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == Text1) {
         if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
         auto* key = static_cast<QKeyEvent*>(event);
+        const bool answerKey = ArrowKeyRouter::isAnswerKey(*key);
         // A held key repeats by the timer, every 300 ms, as a held arrow button does: the keyboard's own
         // repetition (presses and releases) is not stepping.
         if (!key->isAutoRepeat()) {
-            if (type == QEvent::KeyPress)
+            if (type == QEvent::KeyPress) {
                 Text1_KeyDown(key->key());
-            else
+                if (answerKey) {
+                    // A letter or digit does not step: the timer that the press started has nothing to repeat.
+                    Timer1.stop();
+                    AnswerKey(key->key());
+                }
+            } else {
                 Text1_KeyUp(key->key());
+            }
         }
-        return isArrow(key->key());
+        // Letters and digits never reach the focus box's text.
+        return isArrow(key->key()) || answerKey;
     }
     if (watched == Frame2) {
         if (type == QEvent::MouseMove) Frame2_MouseMove();

@@ -117,6 +117,7 @@ frmQuestion::frmQuestion() : StudyWindow(QStringLiteral("Question"), Frame::Capt
     setForeColor(Check1, colors::Red);
     platform::place(Check1, 5640, 240, 1095, 375);
     connect(Check1, &QCheckBox::clicked, this, [this] { Check1_Click(); });
+    Check1->setToolTip(QStringLiteral("Press M to mark or unmark this question"));
 }
 
 void frmQuestion::formLoad()
@@ -239,6 +240,16 @@ void frmQuestion::recordResumePosition(bool)
         LastCategory = CurrentCategory;
         CurrentQuestionID = questionSet().value(QStringLiteral("ID")).toInt();
     }
+}
+
+bool frmQuestion::AnswerKey(int key)
+{
+    if (key == Qt::Key_M) {
+        Check1->click();
+        return true;
+    }
+    frmAnswers* answers = Forms::loaded<frmAnswers>();
+    return answers && answers->Visible() && answers->ChooseByKey(key);
 }
 
 void frmQuestion::Label1_MouseUp(int index)

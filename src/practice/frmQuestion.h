@@ -44,4 +44,6 @@ public:
 
 protected:
     void recordResumePosition(bool key) override;
+    // M ticks or clears Mark for Review as a click on the box does; a choice's key answers as a click on its label.
+    bool AnswerKey(int key) override;
 };

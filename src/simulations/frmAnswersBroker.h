@@ -18,6 +18,8 @@ public:
     void Resize() override;
 
     void GetAnswerSelected() override;
+    // Selects or toggles the choice `label` as a click on its label does (steps 3 and 4 of selecting).
+    void ChooseLabel(const QString& label) override;
     // The submit link submits; a glossary mark in a choice's text shows its definition.
     void GetGlossaryInfo() override;
 
@@ -27,4 +29,6 @@ public:
 
 private:
     void Submit();
+    // Returns whether the choices were re-rendered (the scenario not yet submitted).
+    bool select(const QString& label);
 };

@@ -253,6 +253,12 @@ void frmQuestionBroker::recordResumePosition(bool key)
         CurrentQuestionID = 0;
 }
 
+bool frmQuestionBroker::AnswerKey(int key)
+{
+    frmAnswersBroker* choices = Forms::loaded<frmAnswersBroker>();
+    return choices && choices->Visible() && choices->ChooseByKey(key);
+}
+
 void frmQuestionBroker::Label2_Click()
 {
     platform::hourglass();

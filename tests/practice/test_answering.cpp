@@ -74,11 +74,14 @@ private slots:
         QTest::addColumn<QString>("explanation");
         QTest::newRow("unanswered") << false << "" << false << false << "";
         QTest::newRow("right") << false << "B" << true << false << "Why B of question 1";
-        QTest::newRow("wrong") << false << "C" << false << true << "Why C of question 1";
+        // A wrong answer's explanation is followed by the correct choice's.
+        QTest::newRow("wrong") << false << "C" << false << true
+                               << "Why C of question 1\n\nWhy B is correct:\nWhy B of question 1";
         QTest::newRow("no such choice") << false << "E" << false << true << "";
         QTest::newRow("test, unanswered") << true << "" << false << false << "";
         QTest::newRow("test, right") << true << "B" << true << false << "Why B of question 1";
-        QTest::newRow("test, wrong") << true << "A" << false << true << "Why A of question 1";
+        QTest::newRow("test, wrong") << true << "A" << false << true
+                                     << "Why A of question 1\n\nWhy B is correct:\nWhy B of question 1";
     }
 
     void explanationAndPicturesFollowTheStoredAnswer()
@@ -146,7 +149,8 @@ private slots:
         QCOMPARE(circleOf(choices(), QStringLiteral("C")), kFilled);
         QCOMPARE(circleOf(choices(), QStringLiteral("B")), kEmpty);
         QVERIFY(cross() && !tick());
-        QCOMPARE(plain(e()->RichTextBox2), QStringLiteral("Why C of question 1"));
+        QCOMPARE(plain(e()->RichTextBox2),
+                 QStringLiteral("Why C of question 1\n\nWhy B is correct:\nWhy B of question 1"));
         QVERIFY(plain(q()->RichTextBox2[2]).contains(QStringLiteral("Your Answer: C     Correct Answer: B")));
         QTRY_VERIFY(Forms::get<frmMenu>()->subWindow() == s->main->mdiArea()->activeSubWindow());
 
@@ -251,7 +255,8 @@ private slots:
         QCOMPARE(stored(QStringLiteral("TestQuestionAnswer"), ids[0]).toString(), QStringLiteral("A"));
         QVERIFY(stored(QStringLiteral("PracticeQuestionAnswer"), ids[0]).isNull());
         QVERIFY(cross());
-        QCOMPARE(plain(e()->RichTextBox2), QStringLiteral("Why A of question 1"));
+        QCOMPARE(plain(e()->RichTextBox2),
+                 QStringLiteral("Why A of question 1\n\nWhy B is correct:\nWhy B of question 1"));
         QVERIFY(platform::MsgBoxSeam::shown().isEmpty());
 
         // The chosen choice again: nothing at all.
@@ -308,7 +313,10 @@ private slots:
         for (int i = 1; i <= count; ++i)
             QCOMPARE(circleOf(choices(), QString::number(i)), QString::number(i) == label ? kFilled : kEmpty);
         QCOMPARE(tick(), label.toInt() == count);
-        QCOMPARE(plain(e()->RichTextBox2), QStringLiteral("Why %1 of question 1").arg(QChar('A' + label.toInt() - 1)));
+        QString explanation = QStringLiteral("Why %1 of question 1").arg(QChar('A' + label.toInt() - 1));
+        if (label.toInt() != count)
+            explanation += QStringLiteral("\n\nWhy %1 is correct:\nWhy %2 of question 1").arg(count).arg(QChar('A' + count - 1));
+        QCOMPARE(plain(e()->RichTextBox2), explanation);
     }
 
     void aSelectedChoiceShowsFilled()
