@@ -104,7 +104,7 @@ frmQuestion::frmQuestion() : StudyWindow(QStringLiteral("Question"), Frame::Capt
     setForeColor(Combo1, colors::Red);
     Combo1->addItems({QStringLiteral("All Questions"), QStringLiteral("Unanswered Questions"),
                       QStringLiteral("Answered Questions"), QStringLiteral("Missed Questions"),
-                      QStringLiteral("Marked Questions")});
+                      QStringLiteral("Marked Questions"), QStringLiteral("Missed on First Try")});
     Combo1->setCurrentIndex(-1);
     platform::place(Combo1, 2640, 360, 2775, 360);
     connect(Combo1, &QComboBox::activated, this, [this] { Combo1_Click(); });
