@@ -161,11 +161,16 @@ private slots:
         QTest::addColumn<int>("scenario");
         QTest::addColumn<QStringList>("clicks");
         QTest::addColumn<QString>("selected");
-        QTest::newRow("one choice: B after A leaves B") << Session::kSingle << QStringList{"A", "B"} << "B";
-        QTest::newRow("one choice: B twice keeps B") << Session::kSingle << QStringList{"B", "B"} << "B";
-        QTest::newRow("several: B twice leaves none") << Session::kMultiple << QStringList{"B", "B"} << "";
-        QTest::newRow("several: A, then C, adds C") << Session::kMultiple << QStringList{"A", "C"} << "AC";
-        QTest::newRow("several: A, C, then A") << Session::kMultiple << QStringList{"A", "C", "A"} << "C";
+        QTest::addColumn<bool>("keys"); // the letters' keys instead of clicks on the labels
+        QTest::newRow("one choice: B after A leaves B") << Session::kSingle << QStringList{"A", "B"} << "B" << false;
+        QTest::newRow("one choice: B twice keeps B") << Session::kSingle << QStringList{"B", "B"} << "B" << false;
+        QTest::newRow("several: B twice leaves none") << Session::kMultiple << QStringList{"B", "B"} << "" << false;
+        QTest::newRow("several: A, then C, adds C") << Session::kMultiple << QStringList{"A", "C"} << "AC" << false;
+        QTest::newRow("several: A, C, then A") << Session::kMultiple << QStringList{"A", "C", "A"} << "C" << false;
+        QTest::newRow("keys, one choice: B after A") << Session::kSingle << QStringList{"A", "B"} << "B" << true;
+        QTest::newRow("keys, several: A, C, then A") << Session::kMultiple << QStringList{"A", "C", "A"} << "C" << true;
+        // A letter past the last choice selects nothing.
+        QTest::newRow("keys, one choice: F after B") << Session::kSingle << QStringList{"B", "F"} << "B" << true;
     }
 
     void choosing()
@@ -173,6 +178,7 @@ private slots:
         QFETCH(int, scenario);
         QFETCH(QStringList, clicks);
         QFETCH(QString, selected);
+        QFETCH(bool, keys);
         if (scenario == Session::kMultiple) submitted({Session::kSingle});
         QVERIFY(s->openSimulation());
         if (scenario == Session::kMultiple) {
@@ -180,8 +186,13 @@ private slots:
             QCOMPARE(s->currentId(), Session::kMultiple);
             QCOMPARE(s->scenario()->Label1[2]->text(), QStringLiteral("Select from choices A) - E) below"));
         }
-        for (const QString& label : clicks)
-            QVERIFY(s->clickChoice(label));
+        for (const QString& label : clicks) {
+            if (keys)
+                // Pressed where the keyboard is after a click on the menu strip; the scenario window takes it.
+                QTest::keyClick(Forms::get<frmMenu>(), Qt::Key(Qt::Key_A + label.front().unicode() - 'A'));
+            else
+                QVERIFY(s->clickChoice(label));
+        }
         // Stored at once, and drawn: the selected markers filled, their labels and texts bold.
         QCOMPARE(s->selected(scenario), selected);
         const QString rtf = s->choices()->ChoicesRtf;
@@ -238,10 +249,13 @@ private slots:
         QVERIFY(q->Label2->isVisible());
         QVERIFY(!s->choices()->RichTextBox2->text().contains(QStringLiteral("CLICK HERE TO SUBMIT")));
 
-        // Frozen: a click on a choice only tells so.
+        // Frozen: a click on a choice only tells so, and so does its key.
         QVERIFY(s->clickChoice(QStringLiteral("A")));
         QCOMPARE(messages(), QStringList{frozen});
         QCOMPARE(platform::MsgBoxSeam::shown().first().icon, platform::Icon::Critical);
+        QCOMPARE(s->selected(scenario), QStringLiteral("D"));
+        QTest::keyClick(q->Text1, Qt::Key_B);
+        QCOMPARE(messages(), (QStringList{frozen, frozen}));
         QCOMPARE(s->selected(scenario), QStringLiteral("D"));
     }
 
