@@ -1,8 +1,10 @@
 #include "practice/ChoicesWindow.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QToolTip>
 
@@ -10,10 +12,15 @@
 #include "forms/RenderRtf.h"
 #include "platform/Pointer.h"
 #include "platform/RichTextBox.h"
+#include "practice/ChoicesAccessible.h"
 
 using namespace Module1;
 
-ChoicesWindow::ChoicesWindow(const QString& caption) : ChildForm(caption, Frame::Caption) {}
+ChoicesWindow::ChoicesWindow(const QString& caption) : ChildForm(caption, Frame::Caption)
+{
+    // Before the box is made, so that assistive technology never sees it as a plain text.
+    ChoicesAccessible::Install();
+}
 
 QString ChoicesWindow::ChoicesHeaderRtf()
 {
@@ -78,13 +85,32 @@ const QRegularExpression& choiceLine()
 void ChoicesWindow::readShownChoices()
 {
     QVector<ShownChoice> shown;
-    const QStringList lines = RichTextBox2->text().split(QLatin1Char('\n'));
-    for (const QString& line : lines) {
-        const QRegularExpressionMatch m = choiceLine().match(line);
+    for (QTextBlock block = RichTextBox2->document()->begin(); block.isValid(); block = block.next()) {
+        const QRegularExpressionMatch m = choiceLine().match(block.text());
         if (!m.hasMatch()) continue;
-        shown.append({m.captured(2), m.captured(3).remove(SoftHyphen).trimmed(), m.captured(1) == QChar(0x25CF)});
+        shown.append({m.captured(2), m.captured(3).remove(SoftHyphen).simplified(), m.captured(1) == QChar(0x25CF),
+                      block.blockNumber()});
     }
+    if (shown == m_shown) return;
+    const QVector<ShownChoice> before = m_shown;
     m_shown = shown;
+    ChoicesAccessible::ChoicesChanged(RichTextBox2, before, m_shown);
+}
+
+QRect ChoicesWindow::ShownRect(int index) const
+{
+    QTextBlock block;
+    if (index >= 0 && index < m_shown.size()) {
+        block = RichTextBox2->document()->findBlockByNumber(m_shown[index].block);
+    } else if (index == -1 && !LinkText().isEmpty()) {
+        for (block = RichTextBox2->document()->lastBlock(); block.isValid(); block = block.previous())
+            if (block.text().contains(LinkText())) break;
+    }
+    if (!block.isValid()) return QRect();
+    QRectF area = RichTextBox2->document()->documentLayout()->blockBoundingRect(block);
+    area.translate(-RichTextBox2->horizontalScrollBar()->value(), -RichTextBox2->verticalScrollBar()->value());
+    const QRect shown = area.toAlignedRect().intersected(RichTextBox2->viewport()->rect());
+    return shown.isEmpty() ? QRect() : QRect(RichTextBox2->viewport()->mapToGlobal(shown.topLeft()), shown.size());
 }
 
 QString ChoicesWindow::LabelOfKey(int key)

@@ -33,6 +33,8 @@ public:
         QString label;
         QString text;
         bool chosen = false;
+        int block = -1; // its paragraph in the box
+        bool operator==(const ShownChoice&) const = default;
     };
     const QVector<ShownChoice>& ShownChoices() const { return m_shown; }
 
@@ -45,6 +47,15 @@ public:
     virtual void ChooseLabel(const QString& label) = 0;
     // Whether the key of a label chooses it (labels of more than one character have no key).
     virtual bool KeyChooses(const QString& label) const { return label.size() == 1; }
+
+    // For assistive technology: the name of the list of choices; whether a choice toggles (several may be chosen)
+    // rather than being the one chosen; the link under the choices, when one shows, and what following it does; and
+    // where on the screen a choice (or, for -1, the link) is.
+    QString ChoicesName() const { return m_choicesName; }
+    virtual bool ChoicesToggle() const { return false; }
+    virtual QString LinkText() const { return QString(); }
+    virtual void FollowLink() {}
+    QRect ShownRect(int index) const;
     // The hanging indent of the choices, twips, for a font factor.
     static int IndentValue(double fontFactor);
 
@@ -73,6 +84,7 @@ protected:
     bool m_rendering = false;
     // The tooltip on a choice's marker and label, "%1" standing for its key.
     QString m_keyTip;
+    QString m_choicesName;
 
 private:
     // Reads the choices back from the box after each rendering (the labels, texts and markers shown), tells

@@ -28,6 +28,7 @@ frmAnswers::frmAnswers() : ChoicesWindow(QStringLiteral("Answers"))
     setUpChoices(NewPaneText(this), focusBox);
     connect(RichTextBox2, &platform::RichTextBox::mouseMoved, this, [] { Forms::unload<frmResults>(); });
     m_keyTip = QStringLiteral("Press %1 to choose this answer");
+    m_choicesName = QStringLiteral("Answers");
 }
 
 void frmAnswers::formLoad()

@@ -49,6 +49,7 @@ frmExplanation::frmExplanation() : ChildForm(QStringLiteral("Explanation"), Fram
     setFocusProxy(Text1);
 
     RichTextBox2 = NewPaneText(this);
+    RichTextBox2->setAccessibleLabel(QStringLiteral("Explanation"));
     connect(RichTextBox2, &platform::RichTextBox::mouseMoved, this, [] { Forms::unload<frmResults>(); });
     connect(RichTextBox2, &platform::RichTextBox::gotFocus, this, [this] { Text1->setFocus(); });
 }

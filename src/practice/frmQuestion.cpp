@@ -78,6 +78,7 @@ frmQuestion::frmQuestion() : StudyWindow(QStringLiteral("Question"), Frame::Capt
         picture->setObjectName(QStringLiteral("Picture1_%1").arg(i));
         picture->setPixmap(QPixmap::fromImage(AnswerPicture(i == 1, std::max(16, toPx(495)))));
         picture->setToolTip(QString::fromLatin1(tips[i]));
+        picture->setAccessibleName(i == 1 ? QStringLiteral("correct") : QStringLiteral("incorrect"));
         platform::place(picture, 240, 240, 495, 495);
         picture->hide();
         Picture1[i] = picture;
@@ -118,6 +119,8 @@ frmQuestion::frmQuestion() : StudyWindow(QStringLiteral("Question"), Frame::Capt
     platform::place(Check1, 5640, 240, 1095, 375);
     connect(Check1, &QCheckBox::clicked, this, [this] { Check1_Click(); });
     Check1->setToolTip(QStringLiteral("Press M to mark or unmark this question"));
+    Text1->setAccessibleDescription(QStringLiteral("Letter or number keys answer, M marks for review, the Left and "
+                                                   "Right arrow keys step"));
 }
 
 void frmQuestion::formLoad()

@@ -67,6 +67,7 @@ frmAnswersBroker::frmAnswersBroker() : ChoicesWindow(QStringLiteral("Click to Ma
 
     adoAnswers.setConnectionString(DbConnectString);
     m_keyTip = QStringLiteral("Press %1 to select this choice");
+    m_choicesName = QStringLiteral("Choices");
 }
 
 void frmAnswersBroker::formLoad()
@@ -235,6 +236,22 @@ void frmAnswersBroker::GetGlossaryInfo()
     else
         // A glossary mark in a choice's text shows its definition, as it does everywhere else.
         Glossary::GetGlossaryInfo(RichTextBox2, GlossaryTemplate);
+}
+
+bool frmAnswersBroker::ChoicesToggle() const
+{
+    const storage::Recordset& rs = scenarios();
+    return onRecord(rs) && rs.value(QStringLiteral("MultipleSelectYN")).toBool();
+}
+
+QString frmAnswersBroker::LinkText() const
+{
+    return RichTextBox2->text().contains(kSubmit) ? kSubmit : QString();
+}
+
+void frmAnswersBroker::FollowLink()
+{
+    if (!LinkText().isEmpty()) Submit();
 }
 
 void frmAnswersBroker::Submit()

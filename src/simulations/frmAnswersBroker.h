@@ -25,6 +25,11 @@ public:
 
     void formLoad() override;
 
+    // Several choices may be selected in the current scenario; the submit link while it shows, and submitting.
+    bool ChoicesToggle() const override;
+    QString LinkText() const override;
+    void FollowLink() override;
+
     storage::DataControl adoAnswers;
 
 private:
