@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QSignalSpy>
 
 #include "SimulationSession.h"
@@ -257,6 +258,41 @@ private slots:
         QTest::keyClick(q->Text1, Qt::Key_B);
         QCOMPARE(messages(), (QStringList{frozen, frozen}));
         QCOMPARE(s->selected(scenario), QStringLiteral("D"));
+    }
+
+    // A screen reader finds the scenario's choices as items (check boxes where several may be selected) and the
+    // submit link; pressing them selects and submits as clicks do.
+    void theChoicesReachAssistiveTechnology()
+    {
+        submitted({Session::kSingle});
+        QVERIFY(s->openSimulation());
+        s->press(1);
+        QCOMPARE(s->currentId(), Session::kMultiple);
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(s->choices()->RichTextBox2);
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Choices"));
+        QCOMPARE(list->childCount(), 6);
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(list->child(i)->role(), QAccessible::CheckBox);
+            QVERIFY(list->child(i)->text(QAccessible::Name).startsWith(QString(QChar('A' + i)) + QStringLiteral(") ")));
+        }
+        QAccessibleInterface* link = list->child(5);
+        QCOMPARE(link->role(), QAccessible::Link);
+        QCOMPARE(link->text(QAccessible::Name), QStringLiteral("CLICK HERE TO SUBMIT"));
+
+        list->child(3)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(s->selected(Session::kMultiple), QStringLiteral("D"));
+        QVERIFY(list->child(3)->state().checked);
+        QVERIFY(!list->child(0)->state().checked);
+        link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(s->submission(Session::kMultiple).toString(), QStringLiteral("Y"));
+        QCOMPARE(list->childCount(), 5);
+        QVERIFY(platform::MsgBoxSeam::shown().isEmpty());
+        // The scenario's text and where it stands are read by name.
+        QVERIFY(QAccessible::queryAccessibleInterface(s->scenario()->RichTextBox2[2])
+                    ->text(QAccessible::Name)
+                    .contains(s->set().value(QStringLiteral("QuestionText")).toString().left(20)));
     }
 
     void steppingForwardWaitsForTheSubmission()
