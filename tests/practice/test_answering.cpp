@@ -333,6 +333,52 @@ private slots:
         QCOMPARE(circleOf(choices(), QStringLiteral("C")), kFilled);
     }
 
+    // After a miss the correct choice's explanation follows under a bold heading, at the explanation's own size
+    // (which follows the font factor); a right answer, or a question without the correct choice, shows no heading.
+    void aMissAlsoExplainsTheCorrectChoice_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("correct");
+        QTest::addColumn<bool>("heading");
+        QTest::newRow("1.0") << 11000 << 12000 << "B" << true;
+        QTest::newRow("0.75") << 12000 << 9000 << "B" << true;
+        QTest::newRow("no such choice") << 11000 << 12000 << "F" << false;
+        QTest::newRow("answered right") << 11000 << 12000 << "C" << false;
+    }
+
+    void aMissAlsoExplainsTheCorrectChoice()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QString, correct);
+        QFETCH(bool, heading);
+        start();
+        s->resizeMain(width, height);
+        const QVector<int> ids = s->addCategory(kCategory, 1);
+        s->folder.exec(QStringLiteral("UPDATE Question SET CorrectAnswer = '%1' WHERE ID = %2").arg(correct).arg(ids[0]));
+        s->openCategory(kCategory);
+        QVERIFY(clickLabel(QStringLiteral("C")));
+        platform::RichTextBox* box = e()->RichTextBox2;
+        const int at = box->text().indexOf(QStringLiteral("Why %1 is correct:").arg(correct));
+        QCOMPARE(at >= 0, heading);
+        if (!heading) {
+            QCOMPARE(plain(box), QStringLiteral("Why C of question 1"));
+            return;
+        }
+        QCOMPARE(plain(box), QStringLiteral("Why C of question 1\n\nWhy B is correct:\nWhy B of question 1"));
+        QTextCursor cursor(box->document());
+        cursor.setPosition(at + 1);
+        QVERIFY(cursor.charFormat().font().bold());
+        const qreal headingSize = cursor.charFormat().font().pointSizeF();
+        cursor.setPosition(box->text().indexOf(QStringLiteral("Why B of")) + 1);
+        QVERIFY(!cursor.charFormat().font().bold());
+        QCOMPARE(cursor.charFormat().font().pointSizeF(), headingSize);
+        cursor.setPosition(1);
+        QCOMPARE(cursor.charFormat().font().pointSizeF(), headingSize);
+        QCOMPARE(headingSize, 18 * FontFactor);
+    }
+
     void textSizesFollowTheFontFactor_data()
     {
         QTest::addColumn<int>("width");
