@@ -23,7 +23,10 @@ class ItemAccessible : public QAccessibleInterface, public QAccessibleActionInte
 public:
     ItemAccessible(platform::RichTextBox* box, int index) : m_box(box), m_index(index) {}
 
-    bool isValid() const override { return choices() && (isLink() ? !choices()->LinkText().isEmpty() : choice() != nullptr); }
+    bool isValid() const override
+    {
+        return choices() && (isLink() ? !choices()->LinkText().isEmpty() : choice() != nullptr);
+    }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return m_box ? m_box->window()->windowHandle() : nullptr; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }

@@ -76,7 +76,8 @@ namespace {
 // A choice's paragraph as the box shows it: soft hyphen, marker, label and ")", soft hyphen, then the text.
 const QRegularExpression& choiceLine()
 {
-    static const QRegularExpression line(QStringLiteral("^\\x{AD}\\s*([\\x{25CF}\\x{25CB}])\\s*([A-Z]|[0-9]+)\\)\\x{AD}\\s*(.*)$"));
+    static const QRegularExpression line(
+        QStringLiteral("^\\x{AD}\\s*([\\x{25CF}\\x{25CB}])\\s*([A-Z]|[0-9]+)\\)\\x{AD}\\s*(.*)$"));
     return line;
 }
 

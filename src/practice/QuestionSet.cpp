@@ -157,12 +157,16 @@ QString ReviewSource(int entry, bool test, const QString& category)
     // The sixth entry, "Missed on First Try", reads the first practice answer; a test takes one answer per
     // question, so there it is the test's missed questions.
     static const char* const practiceConditions[6] = {
-        "", " And (PracticeQuestionAnswer is null)", " And (PracticeQuestionAnswer is not null)",
+        "",
+        " And (PracticeQuestionAnswer is null)",
+        " And (PracticeQuestionAnswer is not null)",
         " And (PracticeQuestionAnswer is not null) And (PracticeQuestionAnswer <> Question.CorrectAnswer)",
         " And (PracticeQuestionMarkedYN = True)",
         " And (PracticeFirstAnswer is not null) And (PracticeFirstAnswer <> Question.CorrectAnswer)"};
     static const char* const testConditions[6] = {
-        "", " AND (TestQuestionAnswer is null)", " AND (TestQuestionAnswer is not null)",
+        "",
+        " AND (TestQuestionAnswer is null)",
+        " AND (TestQuestionAnswer is not null)",
         " AND (TestQuestionAnswer is not null) And (TestQuestionAnswer <> Question.CorrectAnswer)",
         " AND (PracticeQuestionMarkedYN = True)",
         " AND (TestQuestionAnswer is not null) And (TestQuestionAnswer <> Question.CorrectAnswer)"};

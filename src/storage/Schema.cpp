@@ -67,14 +67,16 @@ QList<StoredQuery> storedQueries()
     const QString choiceUnsaved = QString::fromLatin1(kChoiceUnsaved);
     return {
         {"Application_StorePart1",
-         QStringLiteral("UPDATE Question SET SavedPracticeAnswer = PracticeQuestionAnswer, "
-                        "SavedPracticeMarkedYN = PracticeQuestionMarkedYN, SavedPracticeFirstAnswer = PracticeFirstAnswer "
-                        "WHERE %1;")
+         QStringLiteral(
+             "UPDATE Question SET SavedPracticeAnswer = PracticeQuestionAnswer, "
+             "SavedPracticeMarkedYN = PracticeQuestionMarkedYN, SavedPracticeFirstAnswer = PracticeFirstAnswer "
+             "WHERE %1;")
              .arg(practiceUnsaved)},
         {"Application_ReStorePart1",
-         QStringLiteral("UPDATE Question SET PracticeQuestionAnswer = SavedPracticeAnswer, "
-                        "PracticeQuestionMarkedYN = SavedPracticeMarkedYN, PracticeFirstAnswer = SavedPracticeFirstAnswer "
-                        "WHERE %1;")
+         QStringLiteral(
+             "UPDATE Question SET PracticeQuestionAnswer = SavedPracticeAnswer, "
+             "PracticeQuestionMarkedYN = SavedPracticeMarkedYN, PracticeFirstAnswer = SavedPracticeFirstAnswer "
+             "WHERE %1;")
              .arg(practiceUnsaved)},
         {"Application_StoreBroker",
          QStringLiteral("UPDATE Broker_Answers SET SavedUserSelected = UserSelected WHERE %2;"
@@ -85,9 +87,10 @@ QList<StoredQuery> storedQueries()
                         "UPDATE Question SET PracticeQuestionAnswer = SavedBrokerAnswer WHERE %3 AND %1;")
              .arg(scenarios, choiceUnsaved, brokerUnsaved)},
         {"Application_EraseAnswers",
-         QStringLiteral("UPDATE Question SET PracticeQuestionAnswer = NULL, TestQuestionAnswer = NULL, "
-                        "PracticeQuestionMarkedYN = 0, TestQuestionYN = 0, TestQuestionNo = NULL, PracticeFirstAnswer = NULL "
-                        "WHERE %1;")
+         QStringLiteral(
+             "UPDATE Question SET PracticeQuestionAnswer = NULL, TestQuestionAnswer = NULL, "
+             "PracticeQuestionMarkedYN = 0, TestQuestionYN = 0, TestQuestionNo = NULL, PracticeFirstAnswer = NULL "
+             "WHERE %1;")
              .arg(QString::fromLatin1(kProgress))},
         {"Application_Broker_AnswersReset",
          QStringLiteral("UPDATE Broker_Answers SET UserSelected = 0 WHERE UserSelected <> 0;")},
@@ -102,7 +105,8 @@ QString practiceUnsavedIndex()
 
 QString progressIndex()
 {
-    return QStringLiteral("CREATE INDEX Question_Progress ON Question (ID) WHERE %1").arg(QString::fromLatin1(kProgress));
+    return QStringLiteral("CREATE INDEX Question_Progress ON Question (ID) WHERE %1")
+        .arg(QString::fromLatin1(kProgress));
 }
 
 bool hasColumn(sqlite3* db, const char* table, const char* column)
@@ -129,8 +133,7 @@ bool upgradeSchema(sqlite3* db, QString* error)
     QStringList sql;
     sql << QStringLiteral("BEGIN IMMEDIATE");
     sql << QStringLiteral("ALTER TABLE Question ADD COLUMN %1").arg(nocase(QStringLiteral("PracticeFirstAnswer")));
-    sql << QStringLiteral("ALTER TABLE Question ADD COLUMN %1")
-               .arg(nocase(QStringLiteral("SavedPracticeFirstAnswer")));
+    sql << QStringLiteral("ALTER TABLE Question ADD COLUMN %1").arg(nocase(QStringLiteral("SavedPracticeFirstAnswer")));
     // The store, restore and erase queries and the indexes they search by take the new columns in.
     sql << QStringLiteral("DROP INDEX IF EXISTS Question_PracticeUnsaved") << practiceUnsavedIndex();
     sql << QStringLiteral("DROP INDEX IF EXISTS Question_Progress") << progressIndex();

@@ -70,8 +70,8 @@ private slots:
     void theQuestionItsChoicesAndTheExplanationByName()
     {
         const QVector<int> ids = s->addCategory(kCategory, 2, 3);
-        s->folder.exec(QStringLiteral("UPDATE Question SET QuestionText = 'Which {lien} comes first?' WHERE ID = %1")
-                           .arg(ids[0]));
+        s->folder.exec(
+            QStringLiteral("UPDATE Question SET QuestionText = 'Which {lien} comes first?' WHERE ID = %1").arg(ids[0]));
         s->openCategory(kCategory);
         QCOMPARE(nameOf(q()->RichTextBox2[0]), kCategory);
         QCOMPARE(nameOf(q()->RichTextBox2[1]), QStringLiteral("Question 1 of 2"));
@@ -102,8 +102,9 @@ private slots:
         QVERIFY(accessible(q()->Picture1[1])->state().invisible);
         QCOMPARE(nameOf(e()->RichTextBox2),
                  QStringLiteral("Explanation: Why C of question 1 Why B is correct: Why B of question 1"));
-        QVERIFY(nameOf(q()->RichTextBox2[2]).startsWith(
-            QStringLiteral("Question 1 of 2: Reference: Synthetic Reference Your Answer: C Correct Answer: B")));
+        QVERIFY(nameOf(q()->RichTextBox2[2])
+                    .startsWith(QStringLiteral(
+                        "Question 1 of 2: Reference: Synthetic Reference Your Answer: C Correct Answer: B")));
 
         QTest::keyClick(q()->Text1, Qt::Key_B);
         QCOMPARE(nameOf(q()->Picture1[1]), QStringLiteral("correct"));
@@ -120,7 +121,8 @@ private slots:
 
         // The next question: every name follows.
         QTest::keyClick(q()->Text1, Qt::Key_Right);
-        QCOMPARE(nameOf(q()->RichTextBox2[2]), QStringLiteral("Question 2 of 2: Synthetic question 2 of Synthetic Practice."));
+        QCOMPARE(nameOf(q()->RichTextBox2[2]),
+                 QStringLiteral("Question 2 of 2: Synthetic question 2 of Synthetic Practice."));
         QCOMPARE(choiceItems().at(0), QStringLiteral("A) Choice A of question 2 [radio]"));
         QCOMPARE(nameOf(e()->RichTextBox2), QStringLiteral("Explanation"));
     }

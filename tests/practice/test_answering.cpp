@@ -315,7 +315,8 @@ private slots:
         QCOMPARE(tick(), label.toInt() == count);
         QString explanation = QStringLiteral("Why %1 of question 1").arg(QChar('A' + label.toInt() - 1));
         if (label.toInt() != count)
-            explanation += QStringLiteral("\n\nWhy %1 is correct:\nWhy %2 of question 1").arg(count).arg(QChar('A' + count - 1));
+            explanation +=
+                QStringLiteral("\n\nWhy %1 is correct:\nWhy %2 of question 1").arg(count).arg(QChar('A' + count - 1));
         QCOMPARE(plain(e()->RichTextBox2), explanation);
     }
 
@@ -356,7 +357,8 @@ private slots:
         start();
         s->resizeMain(width, height);
         const QVector<int> ids = s->addCategory(kCategory, 1);
-        s->folder.exec(QStringLiteral("UPDATE Question SET CorrectAnswer = '%1' WHERE ID = %2").arg(correct).arg(ids[0]));
+        s->folder.exec(
+            QStringLiteral("UPDATE Question SET CorrectAnswer = '%1' WHERE ID = %2").arg(correct).arg(ids[0]));
         s->openCategory(kCategory);
         QVERIFY(clickLabel(QStringLiteral("C")));
         platform::RichTextBox* box = e()->RichTextBox2;

@@ -100,9 +100,9 @@ private:
 };
 
 // Every test starts from the Nebraska broker's exam with a little progress:
-// practice answers 1 = B (right, after a first try of A) and 2 = B (wrong at once), marks on 2 and 10, an open test of 7, 15 and 2 (numbered 1, 2,
-// 3) with 7 answered right and 2 answered wrong, choice 2 (AnswerID 83) of scenario 21 selected, and two graded
-// tests.
+// practice answers 1 = B (right, after a first try of A) and 2 = B (wrong at once), marks on 2 and 10, an open test of
+// 7, 15 and 2 (numbered 1, 2, 3) with 7 answered right and 2 answered wrong, choice 2 (AnswerID 83) of scenario 21
+// selected, and two graded tests.
 void TestBankQueries::init()
 {
     m_folder = std::make_unique<TestProgramFolder>();
@@ -522,8 +522,8 @@ void TestBankQueries::storedQueriesWriteOnlyWhatChanges()
 // keep the first answers with the others.
 void TestBankQueries::aBankOfAnEarlierBuildGetsTheFirstTryColumns()
 {
-    const QString created = m_folder->scalar("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'Question'")
-                                .toString();
+    const QString created =
+        m_folder->scalar("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'Question'").toString();
     const QString added = ", PracticeFirstAnswer TEXT COLLATE NOCASE, SavedPracticeFirstAnswer TEXT COLLATE NOCASE";
     QVERIFY(created.contains(added));
     QStringList earlier;
@@ -557,8 +557,9 @@ void TestBankQueries::aBankOfAnEarlierBuildGetsTheFirstTryColumns()
     storage::Connection::closeShared(m_folder->connectString());
     QCOMPARE(m_folder->rows("SELECT ID, PracticeQuestionAnswer, PracticeQuestionMarkedYN FROM Question ORDER BY ID"),
              answers);
-    QCOMPARE(m_folder->scalar("SELECT count(*) FROM Question WHERE PracticeFirstAnswer IS NOT NULL OR "
-                              "SavedPracticeFirstAnswer IS NOT NULL")
+    QCOMPARE(m_folder
+                 ->scalar("SELECT count(*) FROM Question WHERE PracticeFirstAnswer IS NOT NULL OR "
+                          "SavedPracticeFirstAnswer IS NOT NULL")
                  .toInt(),
              0);
     // The upgraded queries carry the first answers: stored, erased for a test, put back, and erased for good.
@@ -570,8 +571,9 @@ void TestBankQueries::aBankOfAnEarlierBuildGetsTheFirstTryColumns()
     QCOMPARE(m_folder->scalar("SELECT PracticeFirstAnswer FROM Question WHERE ID = 3").toString(), QString("C"));
     QCOMPARE(m_folder->rows("SELECT ID, PracticeQuestionAnswer, PracticeQuestionMarkedYN FROM Question ORDER BY ID"),
              answers);
-    QCOMPARE(m_folder->scalar("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN "
-                              "('Question_PracticeUnsaved', 'Question_Progress')")
+    QCOMPARE(m_folder
+                 ->scalar("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN "
+                          "('Question_PracticeUnsaved', 'Question_Progress')")
                  .toInt(),
              2);
 
