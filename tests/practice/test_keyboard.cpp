@@ -221,6 +221,23 @@ private slots:
         QCOMPARE(stored(QStringLiteral("PracticeFirstAnswer"), ids[0]).toString(), QStringLiteral("A"));
     }
 
+    // The review list keeps its letters (they find its entries); a box that edits text keeps every key.
+    void listsAndTextBoxesKeepTheirKeys()
+    {
+        start();
+        const QVector<int> ids = s->addCategory(kCategory, 1);
+        s->openCategory(kCategory);
+        QTest::keyClick(q()->Combo1, Qt::Key_B);
+        QVERIFY(stored(QStringLiteral("PracticeQuestionAnswer"), ids[0]).isNull());
+        QLineEdit editor(s->main.get());
+        QTest::keyClick(&editor, Qt::Key_C);
+        QCOMPARE(editor.text(), QStringLiteral("c"));
+        QVERIFY(stored(QStringLiteral("PracticeQuestionAnswer"), ids[0]).isNull());
+        // Elsewhere in the main window the same key answers.
+        QTest::keyClick(q()->Check1, Qt::Key_C);
+        QCOMPARE(stored(QStringLiteral("PracticeQuestionAnswer"), ids[0]).toString(), QStringLiteral("C"));
+    }
+
     // The pointer resting on a choice's label tells its key; on the choice's text nothing.
     void theLabelsTellTheirKeys()
     {
