@@ -24,6 +24,13 @@ bool editsText(QWidget* w)
 
 } // namespace
 
+bool ArrowKeyRouter::isAnswerKey(const QKeyEvent& key)
+{
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const int k = key.key();
+    return (k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9);
+}
+
 ArrowKeyRouter::ArrowKeyRouter(ChildForm* window, QWidget* keyTarget) : m_window(window), m_target(keyTarget)
 {
     qApp->installEventFilter(this);
@@ -38,7 +45,8 @@ bool ArrowKeyRouter::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() != Qt::Key_Left && key->key() != Qt::Key_Right) return false;
+    const bool answerKey = isAnswerKey(*key);
+    if (key->key() != Qt::Key_Left && key->key() != Qt::Key_Right && !answerKey) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || !m_window || !m_target || widget == m_target || !m_window->Visible()) return false;
     // Dialogs, menus and dropped lists keep their keys, and so does any box that edits text. A report preview lies
@@ -46,6 +54,7 @@ bool ArrowKeyRouter::eventFilter(QObject* watched, QEvent* event)
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || Module1::ReportPreviewOpen)
         return false;
     if (widget->window() != m_target->window() || editsText(widget)) return false;
+    if (answerKey && qobject_cast<QComboBox*>(widget)) return false;
     QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
     QCoreApplication::sendEvent(m_target, &copy);
     return true;

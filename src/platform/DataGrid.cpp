@@ -67,6 +67,10 @@ public:
         if (!index.isValid()) return QVariant();
         const QVariant v = value(index.row(), index.column());
         if (role == Qt::DisplayRole) return formatValue(v, m_shown[index.column()].format);
+        // Assistive technology reads a cell with its column's caption.
+        if (role == Qt::AccessibleTextRole)
+            return m_shown[index.column()].caption + QStringLiteral(": ") +
+                   formatValue(v, m_shown[index.column()].format);
         if (role == Qt::TextAlignmentRole) {
             const bool number =
                 v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double;

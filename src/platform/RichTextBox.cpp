@@ -96,6 +96,40 @@ void RichTextBox::setTextRTF(const QString& rtf)
     setTextCursor(QTextCursor(document()));
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
+    updateAccessibleName();
+}
+
+void RichTextBox::setAccessibleLabel(const QString& label)
+{
+    m_accessibleLabel = label;
+    updateAccessibleName();
+}
+
+QString RichTextBox::readableText(int limit) const
+{
+    QString text;
+    // Block by block, so that a very long text costs no more than the part that is read.
+    for (QTextBlock block = document()->begin(); block.isValid() && text.size() <= limit; block = block.next()) {
+        if (!text.isEmpty()) text += QLatin1Char(' ');
+        text += block.text();
+    }
+    text.remove(QChar(0x00AD));
+    text = text.simplified();
+    if (text.size() > limit) {
+        text.truncate(limit);
+        text += QChar(0x2026);
+    }
+    return text;
+}
+
+void RichTextBox::updateAccessibleName()
+{
+    const QString text = readableText();
+    const QString name = m_accessibleLabel.isEmpty() ? text
+                         : text.isEmpty()            ? m_accessibleLabel
+                                                     : m_accessibleLabel + QStringLiteral(": ") + text;
+    // Setting the name tells assistive technology of the change.
+    if (accessibleName() != name) setAccessibleName(name);
 }
 
 QString RichTextBox::textRTF() const

@@ -39,6 +39,13 @@ public:
     // forward, stopping before the first character that ends the run.
     void span(const QString& chars, bool forward, bool negate);
 
+    // Assistive technology reads the box by its name: the text shown (soft hyphens left out, lines joined), after
+    // `label` and ": " when a label is set. The name follows every new text.
+    void setAccessibleLabel(const QString& label);
+    QString accessibleLabel() const { return m_accessibleLabel; }
+    // The text shown as it is read out, at most `limit` characters (then an ellipsis).
+    QString readableText(int limit = 5000) const;
+
     void setLocked(bool locked);
     void setBackColor(unsigned bgr);
     unsigned backColor() const;
@@ -63,7 +70,10 @@ private:
     QTextCharFormat formatAt(int pos) const;
     template <typename F> void forEachFormat(int from, int to, F&& visit) const;
 
+    void updateAccessibleName();
+
     QString m_rtf;
+    QString m_accessibleLabel;
     // The selection the program works with; kept apart from the widget's own cursor so it is never painted.
     QTextCursor m_selection;
     unsigned m_backColor = 0xFFFFFF;

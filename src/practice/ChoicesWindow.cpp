@@ -1,15 +1,26 @@
 #include "practice/ChoicesWindow.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QHelpEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QToolTip>
 
 #include "forms/Module1.h"
 #include "forms/RenderRtf.h"
 #include "platform/Pointer.h"
 #include "platform/RichTextBox.h"
+#include "practice/ChoicesAccessible.h"
 
 using namespace Module1;
 
-ChoicesWindow::ChoicesWindow(const QString& caption) : ChildForm(caption, Frame::Caption) {}
+ChoicesWindow::ChoicesWindow(const QString& caption) : ChildForm(caption, Frame::Caption)
+{
+    // Before the box is made, so that assistive technology never sees it as a plain text.
+    ChoicesAccessible::Install();
+}
 
 QString ChoicesWindow::ChoicesHeaderRtf()
 {
@@ -35,6 +46,7 @@ void ChoicesWindow::setUpChoices(platform::RichTextBox* box, QLineEdit* focusBox
     platform::handPointer(RichTextBox2);
     connect(RichTextBox2, &platform::RichTextBox::clicked, this, [this] { RichTextBox2_Click(2); });
     connect(RichTextBox2, &platform::RichTextBox::gotFocus, this, [this] { Text1->setFocus(); });
+    RichTextBox2->viewport()->installEventFilter(this);
 }
 
 int ChoicesWindow::IndentValue(double fontFactor)
@@ -56,6 +68,86 @@ void ChoicesWindow::showChoices()
     QString text = ChoicesRtf;
     text.replace(QStringLiteral("<<IndentValue>>"), QString::number(IndentValue(FontFactor)));
     RenderRtf(RichTextBox2, ScaleFontSize(text, 36, FontFactor));
+    readShownChoices();
+}
+
+namespace {
+
+// A choice's paragraph as the box shows it: soft hyphen, marker, label and ")", soft hyphen, then the text.
+const QRegularExpression& choiceLine()
+{
+    static const QRegularExpression line(
+        QStringLiteral("^\\x{AD}\\s*([\\x{25CF}\\x{25CB}])\\s*([A-Z]|[0-9]+)\\)\\x{AD}\\s*(.*)$"));
+    return line;
+}
+
+} // namespace
+
+void ChoicesWindow::readShownChoices()
+{
+    QVector<ShownChoice> shown;
+    for (QTextBlock block = RichTextBox2->document()->begin(); block.isValid(); block = block.next()) {
+        const QRegularExpressionMatch m = choiceLine().match(block.text());
+        if (!m.hasMatch()) continue;
+        shown.append({m.captured(2), m.captured(3).remove(SoftHyphen).simplified(), m.captured(1) == QChar(0x25CF),
+                      block.blockNumber()});
+    }
+    if (shown == m_shown) return;
+    const QVector<ShownChoice> before = m_shown;
+    m_shown = shown;
+    ChoicesAccessible::ChoicesChanged(RichTextBox2, before, m_shown);
+}
+
+QRect ChoicesWindow::ShownRect(int index) const
+{
+    QTextBlock block;
+    if (index >= 0 && index < m_shown.size()) {
+        block = RichTextBox2->document()->findBlockByNumber(m_shown[index].block);
+    } else if (index == -1 && !LinkText().isEmpty()) {
+        for (block = RichTextBox2->document()->lastBlock(); block.isValid(); block = block.previous())
+            if (block.text().contains(LinkText())) break;
+    }
+    if (!block.isValid()) return QRect();
+    QRectF area = RichTextBox2->document()->documentLayout()->blockBoundingRect(block);
+    area.translate(-RichTextBox2->horizontalScrollBar()->value(), -RichTextBox2->verticalScrollBar()->value());
+    const QRect shown = area.toAlignedRect().intersected(RichTextBox2->viewport()->rect());
+    return shown.isEmpty() ? QRect() : QRect(RichTextBox2->viewport()->mapToGlobal(shown.topLeft()), shown.size());
+}
+
+QString ChoicesWindow::LabelOfKey(int key)
+{
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return QString(QChar('A' + (key - Qt::Key_A)));
+    if (key >= Qt::Key_1 && key <= Qt::Key_9) return QString(QChar('1' + (key - Qt::Key_1)));
+    return QString();
+}
+
+bool ChoicesWindow::ChooseByKey(int key)
+{
+    const QString label = LabelOfKey(key);
+    if (label.isEmpty() || !KeyChooses(label)) return false;
+    for (const ShownChoice& choice : std::as_const(m_shown)) {
+        if (choice.label != label) continue;
+        ChooseLabel(label);
+        return true;
+    }
+    return false;
+}
+
+bool ChoicesWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && RichTextBox2 && watched == RichTextBox2->viewport()) {
+        // Over a choice's marker or label: the key that chooses it.
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QTextCursor at = RichTextBox2->cursorForPosition(help->pos());
+        const QRegularExpressionMatch m = choiceLine().match(at.block().text());
+        const int column = at.positionInBlock();
+        if (!m_keyTip.isEmpty() && m.hasMatch() && column <= m.capturedEnd(2) + 1 && KeyChooses(m.captured(2)))
+            QToolTip::showText(help->globalPos(), m_keyTip.arg(m.captured(2)), RichTextBox2->viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return ChildForm::eventFilter(watched, event);
 }
 
 void ChoicesWindow::RichTextBox2_Click(int index)
@@ -77,6 +169,13 @@ void ChoicesWindow::RichTextBox2_Click(int index)
 void ChoicesWindow::RichTextColorBlue(bool& ColorBlueYN)
 {
     ColorBlueYN = RichTextBox2->selColor() != 0;
+}
+
+int ChoicesWindow::AnswerNumber(const QString& label)
+{
+    for (int i = 1; i <= 15; ++i)
+        if (label == QString(QChar('A' + i - 1)) || label == QString::number(i)) return i;
+    return 0;
 }
 
 QString ChoicesWindow::LabelOfSpan(const QString& span)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QVector>
+
 #include "forms/Forms.h"
 
 class QLineEdit;
@@ -22,6 +24,38 @@ public:
 
     // The label of a choice as a click selects it: the text between the marker and ")" (so "10)" reads "10").
     static QString LabelOfSpan(const QString& span);
+    // Position of a label among "A".."O" or "1".."15" (1 to 15), 0 for anything else.
+    static int AnswerNumber(const QString& label);
+
+    // A choice as the box shows it: its label, its text (plain) and whether its marker is filled.
+    struct ShownChoice
+    {
+        QString label;
+        QString text;
+        bool chosen = false;
+        int block = -1; // its paragraph in the box
+        bool operator==(const ShownChoice&) const = default;
+    };
+    const QVector<ShownChoice>& ShownChoices() const { return m_shown; }
+
+    // The label a key names: a letter key its capital, a digit key (also on the keypad) its digit; empty otherwise.
+    static QString LabelOfKey(int key);
+    // A key pressed in the study window: the choice whose label it names is chosen as a click on that label would
+    // choose it. Returns whether the key named a choice shown.
+    bool ChooseByKey(int key);
+    // What a click on the marker or label of the choice `label` does.
+    virtual void ChooseLabel(const QString& label) = 0;
+    // Whether the key of a label chooses it (labels of more than one character have no key).
+    virtual bool KeyChooses(const QString& label) const { return label.size() == 1; }
+
+    // For assistive technology: the name of the list of choices; whether a choice toggles (several may be chosen)
+    // rather than being the one chosen; the link under the choices, when one shows, and what following it does; and
+    // where on the screen a choice (or, for -1, the link) is.
+    QString ChoicesName() const { return m_choicesName; }
+    virtual bool ChoicesToggle() const { return false; }
+    virtual QString LinkText() const { return QString(); }
+    virtual void FollowLink() {}
+    QRect ShownRect(int index) const;
     // The hanging indent of the choices, twips, for a font factor.
     static int IndentValue(double fontFactor);
 
@@ -48,4 +82,15 @@ protected:
     void showChoices();
 
     bool m_rendering = false;
+    // The tooltip on a choice's marker and label, "%1" standing for its key.
+    QString m_keyTip;
+    QString m_choicesName;
+
+private:
+    // Reads the choices back from the box after each rendering (the labels, texts and markers shown), tells
+    // assistive technology about the change and sets the key tooltips.
+    void readShownChoices();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    QVector<ShownChoice> m_shown;
 };

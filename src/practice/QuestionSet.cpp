@@ -154,15 +154,23 @@ bool Resume()
 
 QString ReviewSource(int entry, bool test, const QString& category)
 {
-    static const char* const practiceConditions[5] = {
-        "", " And (PracticeQuestionAnswer is null)", " And (PracticeQuestionAnswer is not null)",
+    // The sixth entry, "Missed on First Try", reads the first practice answer; a test takes one answer per
+    // question, so there it is the test's missed questions.
+    static const char* const practiceConditions[6] = {
+        "",
+        " And (PracticeQuestionAnswer is null)",
+        " And (PracticeQuestionAnswer is not null)",
         " And (PracticeQuestionAnswer is not null) And (PracticeQuestionAnswer <> Question.CorrectAnswer)",
-        " And (PracticeQuestionMarkedYN = True)"};
-    static const char* const testConditions[5] = {
-        "", " AND (TestQuestionAnswer is null)", " AND (TestQuestionAnswer is not null)",
+        " And (PracticeQuestionMarkedYN = True)",
+        " And (PracticeFirstAnswer is not null) And (PracticeFirstAnswer <> Question.CorrectAnswer)"};
+    static const char* const testConditions[6] = {
+        "",
+        " AND (TestQuestionAnswer is null)",
+        " AND (TestQuestionAnswer is not null)",
         " AND (TestQuestionAnswer is not null) And (TestQuestionAnswer <> Question.CorrectAnswer)",
-        " AND (PracticeQuestionMarkedYN = True)"};
-    const int i = entry >= 0 && entry < 5 ? entry : 0;
+        " AND (PracticeQuestionMarkedYN = True)",
+        " AND (TestQuestionAnswer is not null) And (TestQuestionAnswer <> Question.CorrectAnswer)"};
+    const int i = entry >= 0 && entry < 6 ? entry : 0;
     if (test)
         return kSelect + kNestedJoin + QStringLiteral("Where ") +
                QStringLiteral("(((Question.TestQuestionYN) = True)") + QString::fromLatin1(testConditions[i]) +

@@ -42,7 +42,7 @@ QString PracticeSource(const QString& name);
 QString ResumeSource(const QString& name);
 QString TestSource();
 QString ScenarioCountSource(const QString& name);
-// The review filter's source for entry 0 "All Questions" to 4 "Marked Questions", of a test or of a category.
+// The review filter's source for entry 0 "All Questions" to 5 "Missed on First Try", of a test or of a category.
 QString ReviewSource(int entry, bool test, const QString& category);
 
 } // namespace QuestionSet

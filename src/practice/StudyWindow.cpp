@@ -130,6 +130,8 @@ QLabel* StudyWindow::addBarButton(int index, const QString& caption, const QFont
 {
     Shape1[index] = new RectShape(Frame2, colors::Red, 3);
     Label1[index] = addBarLabel(caption, font, colors::Red, Qt::AlignCenter);
+    if (index == 0) Label1[index]->setAccessibleName(QStringLiteral("Previous"));
+    if (index == 1) Label1[index]->setAccessibleName(QStringLiteral("Next"));
     watchLabel1(index);
     return Label1[index];
 }
@@ -184,6 +186,11 @@ void StudyWindow::showTexts(const QString& title, const QString& number, const Q
     RenderRtf(RichTextBox2[1], number);
     platform::place(RichTextBox2[1], int(0.6 * Width()) - 300, 0, int(0.4 * Width()), lineHeight);
     RenderRtf(RichTextBox2[2], body);
+    // Read out with its number line, which is drawn over the title; the focus box, which has the keys, says where
+    // the user is.
+    const QString where = RichTextBox2[1]->readableText();
+    RichTextBox2[2]->setAccessibleLabel(where);
+    if (Text1->accessibleName() != where) Text1->setAccessibleName(where);
     platform::place(RichTextBox2[2], 200, lineHeight + 100, Width() - 400, Height() - lineHeight - barHeight - 750);
     RichTextBox2[2]->Refresh();
 }
@@ -289,15 +296,23 @@ bool StudyWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == Text1) {
         if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
         auto* key = static_cast<QKeyEvent*>(event);
+        const bool answerKey = ArrowKeyRouter::isAnswerKey(*key);
         // A held key repeats by the timer, every 300 ms, as a held arrow button does: the keyboard's own
         // repetition (presses and releases) is not stepping.
         if (!key->isAutoRepeat()) {
-            if (type == QEvent::KeyPress)
+            if (type == QEvent::KeyPress) {
                 Text1_KeyDown(key->key());
-            else
+                if (answerKey) {
+                    // A letter or digit does not step: the timer that the press started has nothing to repeat.
+                    Timer1.stop();
+                    AnswerKey(key->key());
+                }
+            } else {
                 Text1_KeyUp(key->key());
+            }
         }
-        return isArrow(key->key());
+        // Letters and digits never reach the focus box's text.
+        return isArrow(key->key()) || answerKey;
     }
     if (watched == Frame2) {
         if (type == QEvent::MouseMove) Frame2_MouseMove();

@@ -99,6 +99,13 @@ protected:
     // After a press of a bar button (key = false) or a key (key = true) and its step: where the user is, for the
     // resume prompt.
     virtual void recordResumePosition(bool key) = 0;
+    // A letter or digit key pressed without Ctrl, Alt or Meta in the window, or anywhere in the main window: the
+    // window's use of it (choosing a choice, marking). Returns whether the key was used.
+    virtual bool AnswerKey(int key)
+    {
+        Q_UNUSED(key);
+        return false;
+    }
     // Whether Label1(index) lights up under the pointer.
     virtual bool isBarButton(int index) const { return index >= 0 && index < 3; }
 

@@ -22,23 +22,13 @@
 using platform::toPx;
 using namespace Module1;
 
-namespace {
-
-// Position of a stored answer among "A".."O" or "1".."15" (1 to 15), 0 for anything else.
-int answerNumber(const QString& answer)
-{
-    for (int i = 1; i <= 15; ++i)
-        if (answer == QString(QChar('A' + i - 1)) || answer == QString::number(i)) return i;
-    return 0;
-}
-
-} // namespace
-
 frmAnswers::frmAnswers() : ChoicesWindow(QStringLiteral("Answers"))
 {
     QLineEdit* focusBox = AddFocusCatcher(this, 1680, 360, 975, 375);
     setUpChoices(NewPaneText(this), focusBox);
     connect(RichTextBox2, &platform::RichTextBox::mouseMoved, this, [] { Forms::unload<frmResults>(); });
+    m_keyTip = QStringLiteral("Press %1 to choose this answer");
+    m_choicesName = QStringLiteral("Answers");
 }
 
 void frmAnswers::formLoad()
@@ -96,7 +86,7 @@ void frmAnswers::Resize()
         const QVariant answer =
             rs.value(TestMode ? QStringLiteral("TestQuestionAnswer") : QStringLiteral("PracticeQuestionAnswer"));
         SelectedAnswer = answer.isNull() ? QString() : answer.toString();
-        const int n = answerNumber(SelectedAnswer);
+        const int n = AnswerNumber(SelectedAnswer);
         if (n > 0)
             ChoicesRtf.replace(QStringLiteral("u9675?\\fs36   ") + SelectedAnswer + QStringLiteral(")"),
                                QStringLiteral("u9679?\\fs36   ") + SelectedAnswer + QStringLiteral(")"));
@@ -117,7 +107,11 @@ void frmAnswers::Resize()
 void frmAnswers::GetAnswerSelected()
 {
     if (RichTextBox2->selColor() == 0) return;
-    const QString label = LabelOfSpan(Glossary::SelectSpan(RichTextBox2));
+    ChooseLabel(LabelOfSpan(Glossary::SelectSpan(RichTextBox2)));
+}
+
+void frmAnswers::ChooseLabel(const QString& label)
+{
     if (label == SelectedAnswer) return;
     const QString before = SelectedAnswer;
     SelectedAnswer = label;
@@ -132,6 +126,9 @@ void frmAnswers::GetAnswerSelected()
             rs.setValue(QStringLiteral("TestQuestionAnswer"), label);
     } else {
         rs.setValue(QStringLiteral("PracticeQuestionAnswer"), label);
+        // The first answer given stays beside the latest, until the answers are erased.
+        if (rs.hasField(QStringLiteral("PracticeFirstAnswer")) && rs.isNull(QStringLiteral("PracticeFirstAnswer")))
+            rs.setValue(QStringLiteral("PracticeFirstAnswer"), label);
     }
     QString error;
     if (!rs.update(&error)) {
@@ -142,6 +139,11 @@ void frmAnswers::GetAnswerSelected()
     Forms::get<frmQuestion>()->Resize();
     if (auto* main = MainWindow::instance())
         if (ChildForm* strip = main->menuStrip()) strip->SetFocus();
+}
+
+bool frmAnswers::KeyChooses(const QString& label) const
+{
+    return label.size() == 1 && label != QLatin1String("M");
 }
 
 void frmAnswers::GetGlossaryInfo()

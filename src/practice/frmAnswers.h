@@ -16,6 +16,10 @@ public:
     void Resize() override;
 
     void GetAnswerSelected() override;
+    // Stores `label` as the answer (steps 3 to 9 of a click on a label), for a click and for its key.
+    void ChooseLabel(const QString& label) override;
+    // "M" marks for review; every other label of one character has its key.
+    bool KeyChooses(const QString& label) const override;
     void GetGlossaryInfo() override;
 
     void formLoad() override;

@@ -9,6 +9,7 @@
 #include "forms/RenderRtf.h"
 #include "platform/RichTextBox.h"
 #include "platform/Twips.h"
+#include "practice/ChoicesWindow.h"
 #include "practice/QuestionSet.h"
 #include "practice/frmAnswers.h"
 #include "practice/frmQuestion.h"
@@ -31,12 +32,24 @@ void showPictures(bool answered, bool right)
 
 } // namespace
 
+QString frmExplanation::WhyCorrectRtf(const storage::Recordset& choices, const QString& correct)
+{
+    const int n = ChoicesWindow::AnswerNumber(correct);
+    if (n == 0) return QString();
+    const std::unique_ptr<storage::Recordset> rows = choices.clone();
+    rows->moveFirst();
+    if (!rows->find(QStringLiteral("AnswerNo = ") + QString::number(n))) return QString();
+    return QStringLiteral("\\par\\par\\b Why ") + correct + QStringLiteral(" is correct:\\b0\\par ") +
+           rows->value(QStringLiteral("ExplanationText")).toString();
+}
+
 frmExplanation::frmExplanation() : ChildForm(QStringLiteral("Explanation"), Frame::Caption)
 {
     Text1 = AddFocusCatcher(this, 1800, 1440, 735, 495);
     setFocusProxy(Text1);
 
     RichTextBox2 = NewPaneText(this);
+    RichTextBox2->setAccessibleLabel(QStringLiteral("Explanation"));
     connect(RichTextBox2, &platform::RichTextBox::mouseMoved, this, [] { Forms::unload<frmResults>(); });
     connect(RichTextBox2, &platform::RichTextBox::gotFocus, this, [this] { Text1->setFocus(); });
 }
@@ -90,12 +103,15 @@ void frmExplanation::Resize()
             showPictures(false, false);
         } else {
             const storage::Recordset& chosen = data->adoAnswers.recordset();
+            const QString correct = rs.value(QStringLiteral("CorrectAnswer")).toString();
+            const bool right = answer.toString() == correct;
             if (!chosen.bof() && !chosen.eof()) {
+                QString explanation = chosen.value(QStringLiteral("ExplanationText")).toString();
+                if (!right) explanation += WhyCorrectRtf(chosen, correct);
                 text = explanationTemplate;
-                text.replace(QStringLiteral("<<Explanation>>"),
-                             chosen.value(QStringLiteral("ExplanationText")).toString());
+                text.replace(QStringLiteral("<<Explanation>>"), explanation);
             }
-            showPictures(true, answer.toString() == rs.value(QStringLiteral("CorrectAnswer")).toString());
+            showPictures(true, right);
         }
     }
     // 6.

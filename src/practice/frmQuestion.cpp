@@ -78,6 +78,7 @@ frmQuestion::frmQuestion() : StudyWindow(QStringLiteral("Question"), Frame::Capt
         picture->setObjectName(QStringLiteral("Picture1_%1").arg(i));
         picture->setPixmap(QPixmap::fromImage(AnswerPicture(i == 1, std::max(16, toPx(495)))));
         picture->setToolTip(QString::fromLatin1(tips[i]));
+        picture->setAccessibleName(i == 1 ? QStringLiteral("correct") : QStringLiteral("incorrect"));
         platform::place(picture, 240, 240, 495, 495);
         picture->hide();
         Picture1[i] = picture;
@@ -104,7 +105,7 @@ frmQuestion::frmQuestion() : StudyWindow(QStringLiteral("Question"), Frame::Capt
     setForeColor(Combo1, colors::Red);
     Combo1->addItems({QStringLiteral("All Questions"), QStringLiteral("Unanswered Questions"),
                       QStringLiteral("Answered Questions"), QStringLiteral("Missed Questions"),
-                      QStringLiteral("Marked Questions")});
+                      QStringLiteral("Marked Questions"), QStringLiteral("Missed on First Try")});
     Combo1->setCurrentIndex(-1);
     platform::place(Combo1, 2640, 360, 2775, 360);
     connect(Combo1, &QComboBox::activated, this, [this] { Combo1_Click(); });
@@ -117,6 +118,9 @@ frmQuestion::frmQuestion() : StudyWindow(QStringLiteral("Question"), Frame::Capt
     setForeColor(Check1, colors::Red);
     platform::place(Check1, 5640, 240, 1095, 375);
     connect(Check1, &QCheckBox::clicked, this, [this] { Check1_Click(); });
+    Check1->setToolTip(QStringLiteral("Press M to mark or unmark this question"));
+    Text1->setAccessibleDescription(QStringLiteral("Letter or number keys answer, M marks for review, the Left and "
+                                                   "Right arrow keys step"));
 }
 
 void frmQuestion::formLoad()
@@ -239,6 +243,16 @@ void frmQuestion::recordResumePosition(bool)
         LastCategory = CurrentCategory;
         CurrentQuestionID = questionSet().value(QStringLiteral("ID")).toInt();
     }
+}
+
+bool frmQuestion::AnswerKey(int key)
+{
+    if (key == Qt::Key_M) {
+        Check1->click();
+        return true;
+    }
+    frmAnswers* answers = Forms::loaded<frmAnswers>();
+    return answers && answers->Visible() && answers->ChooseByKey(key);
 }
 
 void frmQuestion::Label1_MouseUp(int index)

@@ -21,8 +21,9 @@ public:
     // Renders the current record, then the answer window (which renders the explanation window).
     void Resize() override;
 
-    // Chooses a review filter entry (0 "All Questions" ... 4 "Marked Questions") and re-queries the set through it,
-    // as a choice in the list does; the openers call it with 0 right after opening a set.
+    // Chooses a review filter entry (0 "All Questions" ... 4 "Marked Questions", 5 "Missed on First Try") and
+    // re-queries the set through it, as a choice in the list does; the openers call it with 0 right after opening a
+    // set.
     void SetReviewFilter(int entry);
 
     // Counts of CurrentCategory and of all categories from the results query, then the results window.
@@ -44,4 +45,6 @@ public:
 
 protected:
     void recordResumePosition(bool key) override;
+    // M ticks or clears Mark for Review as a click on the box does; a choice's key answers as a click on its label.
+    bool AnswerKey(int key) override;
 };

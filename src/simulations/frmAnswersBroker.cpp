@@ -67,6 +67,8 @@ frmAnswersBroker::frmAnswersBroker() : ChoicesWindow(QStringLiteral("Click to Ma
     setUpChoices(box, focusBox);
 
     adoAnswers.setConnectionString(DbConnectString);
+    m_keyTip = QStringLiteral("Press %1 to select this choice");
+    m_choicesName = QStringLiteral("Choices");
 }
 
 void frmAnswersBroker::formLoad()
@@ -168,8 +170,22 @@ void frmAnswersBroker::GetAnswerSelected()
     if (RichTextBox2->selColor() == 0) return;
     const QString span = Glossary::SelectSpan(RichTextBox2);
     const int spanStart = RichTextBox2->selStart();
+    if (!select(LabelOfSpan(span))) return;
+    RichTextBox2->setSelStart(spanStart);
+    // The scenario window keeps the arrow keys.
+    if (auto* scenario = Forms::loaded<frmQuestionBroker>()) scenario->SetFocus();
+}
+
+void frmAnswersBroker::ChooseLabel(const QString& label)
+{
+    if (!select(label)) return;
+    if (auto* scenario = Forms::loaded<frmQuestionBroker>()) scenario->SetFocus();
+}
+
+bool frmAnswersBroker::select(const QString& label)
+{
     storage::Recordset& rs = scenarios();
-    if (!onRecord(rs)) return;
+    if (!onRecord(rs)) return false;
     const bool multiple = rs.value(QStringLiteral("MultipleSelectYN")).toBool();
 
     // 4. A submitted scenario keeps its choices.
@@ -179,12 +195,12 @@ void frmAnswersBroker::GetAnswerSelected()
                                   : QStringLiteral("You have already submitted your choice for this scenario.  You "
                                                    "cannot change your selection."),
                          platform::Buttons::OK, platform::Icon::Critical, QStringLiteral("Attention"));
-        return;
+        return false;
     }
 
     // 3. One statement stores the whole change: with one choice allowed the clicked choice becomes the only one
     // selected (none when the label names no choice); with several the clicked choice is toggled.
-    SelectedAnswer = LabelOfSpan(span);
+    SelectedAnswer = label;
     const QString n = QString::number(answerNo(SelectedAnswer));
     const QString id = QString::number(rs.value(QStringLiteral("ID")).toLongLong());
     const QString sql =
@@ -203,10 +219,8 @@ void frmAnswersBroker::GetAnswerSelected()
     }
     // Re-rendered either way, so the window shows what the bank holds.
     Resize();
-    RichTextBox2->setSelStart(spanStart);
     if (!stored) reportFailure(QStringLiteral("Your selection could not be saved"), error);
-    // The scenario window keeps the arrow keys.
-    if (auto* scenario = Forms::loaded<frmQuestionBroker>()) scenario->SetFocus();
+    return true;
 }
 
 void frmAnswersBroker::GetGlossaryInfo()
@@ -223,6 +237,22 @@ void frmAnswersBroker::GetGlossaryInfo()
     else
         // A glossary mark in a choice's text shows its definition, as it does everywhere else.
         Glossary::GetGlossaryInfo(RichTextBox2, GlossaryTemplate);
+}
+
+bool frmAnswersBroker::ChoicesToggle() const
+{
+    const storage::Recordset& rs = scenarios();
+    return onRecord(rs) && rs.value(QStringLiteral("MultipleSelectYN")).toBool();
+}
+
+QString frmAnswersBroker::LinkText() const
+{
+    return RichTextBox2->text().contains(kSubmit) ? kSubmit : QString();
+}
+
+void frmAnswersBroker::FollowLink()
+{
+    if (!LinkText().isEmpty()) Submit();
 }
 
 void frmAnswersBroker::Submit()

@@ -18,13 +18,22 @@ public:
     void Resize() override;
 
     void GetAnswerSelected() override;
+    // Selects or toggles the choice `label` as a click on its label does (steps 3 and 4 of selecting).
+    void ChooseLabel(const QString& label) override;
     // The submit link submits; a glossary mark in a choice's text shows its definition.
     void GetGlossaryInfo() override;
 
     void formLoad() override;
 
+    // Several choices may be selected in the current scenario; the submit link while it shows, and submitting.
+    bool ChoicesToggle() const override;
+    QString LinkText() const override;
+    void FollowLink() override;
+
     storage::DataControl adoAnswers;
 
 private:
     void Submit();
+    // Returns whether the choices were re-rendered (the scenario not yet submitted).
+    bool select(const QString& label);
 };

@@ -44,6 +44,8 @@ frmQuestionBroker::frmQuestionBroker() : StudyWindow(QString(), Frame::None)
     Label1[2] = addBarLabel(QStringLiteral("Scenario Choices Submitted"), arial(14.25, true), colors::Red,
                             Qt::AlignLeft | Qt::AlignVCenter);
     platform::place(Label1[2], 240, 0, 6375, 375);
+    Text1->setAccessibleDescription(QStringLiteral("Letter or number keys select choices, the Left and Right arrow "
+                                                   "keys step"));
 
     Label2 =
         addBarLabel(QStringLiteral("CLICK TO REVIEW RESULTS"), arial(12, true, true), colors::Blue, Qt::AlignCenter);
@@ -251,6 +253,12 @@ void frmQuestionBroker::recordResumePosition(bool key)
         CurrentQuestionID = rs.value(QStringLiteral("ID")).toInt();
     else if (key)
         CurrentQuestionID = 0;
+}
+
+bool frmQuestionBroker::AnswerKey(int key)
+{
+    frmAnswersBroker* choices = Forms::loaded<frmAnswersBroker>();
+    return choices && choices->Visible() && choices->ChooseByKey(key);
 }
 
 void frmQuestionBroker::Label2_Click()

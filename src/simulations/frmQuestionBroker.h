@@ -36,6 +36,8 @@ protected:
     // The status line (Label1(2)) takes presses but does not light up.
     bool isBarButton(int index) const override { return index == 0 || index == 1; }
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A choice's key selects or toggles it as a click on its label does.
+    bool AnswerKey(int key) override;
 
 private:
     // One unanswered scenario in the set (a scenario without choices has nothing to answer).

@@ -9,6 +9,7 @@
 
 #include <future>
 
+#include "storage/Schema.h"
 #include "storage/Sql.h"
 #include "storage/SqliteUtil.h"
 
@@ -201,6 +202,9 @@ sqlite3* openHandle(const ConnectString& cs, QString* error)
     // (a crash may lose the last writes, never the file). A file that cannot take the log stays as it is.
     detail::execAll(db, QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL"), nullptr);
     sqlite3_wal_hook(db, walCommitted, nullptr);
+    // A bank of an earlier build gets the columns this one keeps progress in. A bank that cannot be written now
+    // (a read-only copy) is still opened: every write reports its own failure.
+    upgradeSchema(db);
     return db;
 }
 

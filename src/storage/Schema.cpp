@@ -51,11 +51,13 @@ struct StoredQuery
 // and erase queries touch only these rows, found through partial indexes of the same conditions, so a bank of many
 // thousand questions is not rewritten whole each time a few answers change.
 const char* const kPracticeUnsaved = "(SavedPracticeAnswer IS NOT PracticeQuestionAnswer COLLATE BINARY OR "
-                                     "SavedPracticeMarkedYN <> PracticeQuestionMarkedYN)";
+                                     "SavedPracticeMarkedYN <> PracticeQuestionMarkedYN OR "
+                                     "SavedPracticeFirstAnswer IS NOT PracticeFirstAnswer COLLATE BINARY)";
 const char* const kBrokerUnsaved = "(SavedBrokerAnswer IS NOT PracticeQuestionAnswer COLLATE BINARY)";
 const char* const kChoiceUnsaved = "(SavedUserSelected <> UserSelected)";
 const char* const kProgress = "(PracticeQuestionAnswer IS NOT NULL OR TestQuestionAnswer IS NOT NULL OR "
-                              "PracticeQuestionMarkedYN <> 0 OR TestQuestionYN <> 0 OR TestQuestionNo IS NOT NULL)";
+                              "PracticeQuestionMarkedYN <> 0 OR TestQuestionYN <> 0 OR TestQuestionNo IS NOT NULL OR "
+                              "PracticeFirstAnswer IS NOT NULL)";
 
 QList<StoredQuery> storedQueries()
 {
@@ -64,12 +66,18 @@ QList<StoredQuery> storedQueries()
     const QString brokerUnsaved = QString::fromLatin1(kBrokerUnsaved);
     const QString choiceUnsaved = QString::fromLatin1(kChoiceUnsaved);
     return {
-        {"Application_StorePart1", QStringLiteral("UPDATE Question SET SavedPracticeAnswer = PracticeQuestionAnswer, "
-                                                  "SavedPracticeMarkedYN = PracticeQuestionMarkedYN WHERE %1;")
-                                       .arg(practiceUnsaved)},
-        {"Application_ReStorePart1", QStringLiteral("UPDATE Question SET PracticeQuestionAnswer = SavedPracticeAnswer, "
-                                                    "PracticeQuestionMarkedYN = SavedPracticeMarkedYN WHERE %1;")
-                                         .arg(practiceUnsaved)},
+        {"Application_StorePart1",
+         QStringLiteral(
+             "UPDATE Question SET SavedPracticeAnswer = PracticeQuestionAnswer, "
+             "SavedPracticeMarkedYN = PracticeQuestionMarkedYN, SavedPracticeFirstAnswer = PracticeFirstAnswer "
+             "WHERE %1;")
+             .arg(practiceUnsaved)},
+        {"Application_ReStorePart1",
+         QStringLiteral(
+             "UPDATE Question SET PracticeQuestionAnswer = SavedPracticeAnswer, "
+             "PracticeQuestionMarkedYN = SavedPracticeMarkedYN, PracticeFirstAnswer = SavedPracticeFirstAnswer "
+             "WHERE %1;")
+             .arg(practiceUnsaved)},
         {"Application_StoreBroker",
          QStringLiteral("UPDATE Broker_Answers SET SavedUserSelected = UserSelected WHERE %2;"
                         "UPDATE Question SET SavedBrokerAnswer = PracticeQuestionAnswer WHERE %3 AND %1;")
@@ -79,15 +87,80 @@ QList<StoredQuery> storedQueries()
                         "UPDATE Question SET PracticeQuestionAnswer = SavedBrokerAnswer WHERE %3 AND %1;")
              .arg(scenarios, choiceUnsaved, brokerUnsaved)},
         {"Application_EraseAnswers",
-         QStringLiteral("UPDATE Question SET PracticeQuestionAnswer = NULL, TestQuestionAnswer = NULL, "
-                        "PracticeQuestionMarkedYN = 0, TestQuestionYN = 0, TestQuestionNo = NULL WHERE %1;")
+         QStringLiteral(
+             "UPDATE Question SET PracticeQuestionAnswer = NULL, TestQuestionAnswer = NULL, "
+             "PracticeQuestionMarkedYN = 0, TestQuestionYN = 0, TestQuestionNo = NULL, PracticeFirstAnswer = NULL "
+             "WHERE %1;")
              .arg(QString::fromLatin1(kProgress))},
         {"Application_Broker_AnswersReset",
          QStringLiteral("UPDATE Broker_Answers SET UserSelected = 0 WHERE UserSelected <> 0;")},
     };
 }
 
+QString practiceUnsavedIndex()
+{
+    return QStringLiteral("CREATE INDEX Question_PracticeUnsaved ON Question (ID) WHERE %1")
+        .arg(QString::fromLatin1(kPracticeUnsaved));
+}
+
+QString progressIndex()
+{
+    return QStringLiteral("CREATE INDEX Question_Progress ON Question (ID) WHERE %1")
+        .arg(QString::fromLatin1(kProgress));
+}
+
+bool hasColumn(sqlite3* db, const char* table, const char* column)
+{
+    detail::Statement st;
+    if (!st.prepare(db, QByteArrayLiteral("PRAGMA table_info(") + table + ')')) return false;
+    while (sqlite3_step(st.get()) == SQLITE_ROW)
+        if (sqlite3_stricmp(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)), column) == 0) return true;
+    return false;
+}
+
+bool hasTable(sqlite3* db, const char* table)
+{
+    detail::Statement st;
+    return st.prepare(db, QByteArrayLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?")) &&
+           st.bind(1, QString::fromLatin1(table)) && sqlite3_step(st.get()) == SQLITE_ROW;
+}
+
 } // namespace
+
+bool upgradeSchema(sqlite3* db, QString* error)
+{
+    if (!hasTable(db, "Question") || hasColumn(db, "Question", "PracticeFirstAnswer")) return true;
+    QStringList sql;
+    sql << QStringLiteral("BEGIN IMMEDIATE");
+    sql << QStringLiteral("ALTER TABLE Question ADD COLUMN %1").arg(nocase(QStringLiteral("PracticeFirstAnswer")));
+    sql << QStringLiteral("ALTER TABLE Question ADD COLUMN %1").arg(nocase(QStringLiteral("SavedPracticeFirstAnswer")));
+    // The store, restore and erase queries and the indexes they search by take the new columns in.
+    sql << QStringLiteral("DROP INDEX IF EXISTS Question_PracticeUnsaved") << practiceUnsavedIndex();
+    sql << QStringLiteral("DROP INDEX IF EXISTS Question_Progress") << progressIndex();
+    QString err;
+    bool ok = true;
+    for (const QString& statement : std::as_const(sql))
+        if (!(ok = detail::execAll(db, statement, &err))) break;
+    if (ok && hasTable(db, "StoredQuery")) {
+        for (const StoredQuery& q : storedQueries()) {
+            const QString name = QString::fromLatin1(q.name);
+            if (!name.contains(QLatin1String("Part1")) && name != QLatin1String("Application_EraseAnswers")) continue;
+            detail::Statement st;
+            if (!st.prepare(db, QByteArrayLiteral("UPDATE StoredQuery SET SqlText = ? WHERE Name = ?")) ||
+                !st.bind(1, q.sql) || !st.bind(2, name) || sqlite3_step(st.get()) != SQLITE_DONE) {
+                err = detail::errorText(db);
+                ok = false;
+                break;
+            }
+        }
+    }
+    if (ok) ok = detail::execAll(db, QStringLiteral("COMMIT"), &err);
+    if (!ok) {
+        detail::execAll(db, QStringLiteral("ROLLBACK"), nullptr);
+        if (error) *error = QStringLiteral("Cannot add the first-try answers to the database: %1").arg(err);
+    }
+    return ok;
+}
 
 QString examFlagColumn(const QString& tsName, bool salesperson)
 {
@@ -131,17 +204,19 @@ bool createSchema(sqlite3* db, const QStringList& serviceNames, QString* error)
     sql << QStringLiteral("CREATE TABLE Reference (ID INTEGER PRIMARY KEY AUTOINCREMENT, TopicID INTEGER, %1, "
                           "ReferenceSection TEXT)")
                .arg(nocase(QStringLiteral("ReferenceName")));
-    // The Saved... columns are the saved copies of the store queries.
+    // The Saved... columns are the saved copies of the store queries. PracticeFirstAnswer keeps the first practice
+    // answer given to the question until the answers are erased.
     sql << QStringLiteral("CREATE TABLE Question (ID INTEGER PRIMARY KEY AUTOINCREMENT, ReferenceID INTEGER, "
                           "QuestionNo INTEGER, QuestionText TEXT, AnswerTextA TEXT, AnswerTextB TEXT, "
                           "AnswerTextC TEXT, AnswerTextD TEXT, %1, %2, %3, %4, %5, TestQuestionNo INTEGER, %6, %7, "
-                          "%8, %9, %10, SavedBrokerAnswer TEXT)")
+                          "%8, %9, %10, SavedBrokerAnswer TEXT, %11, %12)")
                .arg(nocase(QStringLiteral("CorrectAnswer")), yesNo(QStringLiteral("PracticeQuestionYN")),
                     nocase(QStringLiteral("PracticeQuestionAnswer")), yesNo(QStringLiteral("PracticeQuestionMarkedYN")),
                     yesNo(QStringLiteral("TestQuestionYN")), nocase(QStringLiteral("TestQuestionAnswer")),
                     yesNo(QStringLiteral("MultipleSelectYN")), flagDefs.join(QStringLiteral(", ")),
                     nocase(QStringLiteral("SavedPracticeAnswer")))
-               .arg(yesNo(QStringLiteral("SavedPracticeMarkedYN")));
+               .arg(yesNo(QStringLiteral("SavedPracticeMarkedYN")), nocase(QStringLiteral("PracticeFirstAnswer")),
+                    nocase(QStringLiteral("SavedPracticeFirstAnswer")));
     sql << QStringLiteral("CREATE TABLE Broker_Answers (AnswerID INTEGER PRIMARY KEY AUTOINCREMENT, "
                           "QuestionID INTEGER, AnswerNo INTEGER, AnswerText TEXT, ExplanationText TEXT, %1, "
                           "PointValue INTEGER NOT NULL DEFAULT 0, %2)")
@@ -179,12 +254,10 @@ bool createSchema(sqlite3* db, const QStringList& serviceNames, QString* error)
     // counts and its walk over a category (within a reference in ID order, whatever the test state).
     sql << QStringLiteral("CREATE INDEX Question_PoolReference ON Question (PracticeQuestionYN, ReferenceID, ID, "
                           "TestQuestionYN, TestQuestionNo)");
-    sql << QStringLiteral("CREATE INDEX Question_PracticeUnsaved ON Question (ID) WHERE %1")
-               .arg(QString::fromLatin1(kPracticeUnsaved));
+    sql << practiceUnsavedIndex();
     sql << QStringLiteral("CREATE INDEX Question_BrokerUnsaved ON Question (ID) WHERE %1")
                .arg(QString::fromLatin1(kBrokerUnsaved));
-    sql << QStringLiteral("CREATE INDEX Question_Progress ON Question (ID) WHERE %1")
-               .arg(QString::fromLatin1(kProgress));
+    sql << progressIndex();
     sql << QStringLiteral("CREATE INDEX Broker_Answers_Unsaved ON Broker_Answers (AnswerID) WHERE %1")
                .arg(QString::fromLatin1(kChoiceUnsaved));
     sql << QStringLiteral("CREATE INDEX Broker_Answers_Selected ON Broker_Answers (AnswerID) WHERE UserSelected <> 0");

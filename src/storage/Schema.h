@@ -12,6 +12,10 @@ namespace storage {
 // "Is" + name + "Broker" except for "Orvane", whose broker flag is IsOrvaneBrokerQ).
 bool createSchema(sqlite3* db, const QStringList& serviceNames, QString* error = nullptr);
 
+// Brings a bank made by an earlier build up to this one: adds the first-try answer and its saved copy to the
+// questions (with the store, restore and erase queries that include them). A bank that has them is left as it is.
+bool upgradeSchema(sqlite3* db, QString* error = nullptr);
+
 // The Question column that marks a question for a service's exam: "Is" + tsName + "Salesperson", "Is" + tsName +
 // "Broker", or IsOrvaneBrokerQ for the broker exam of "Orvane".
 QString examFlagColumn(const QString& tsName, bool salesperson);

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QDateTime>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -68,6 +69,7 @@ private slots:
     void currentRowOnArrival_data();
     void currentRowOnArrival();
     void readOnly();
+    void cellsAreReadWithTheirColumns();
     void boundToARecordset();
 };
 
@@ -246,6 +248,21 @@ void TestDataGrid::boundToARecordset()
         m_grid->setRecordset(nullptr);
     }
     storage::Connection::closeShared(folder.connectString());
+}
+
+// A screen reader reads the grid as a table whose cells say their column and their value as shown.
+void TestDataGrid::cellsAreReadWithTheirColumns()
+{
+    m_grid->setRows(historyRows());
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(m_grid.get());
+    QVERIFY(grid);
+    QCOMPARE(grid->role(), QAccessible::Table);
+    QAccessibleTableInterface* table = grid->tableInterface();
+    QVERIFY(table);
+    QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(table->cellAt(0, 5)->text(QAccessible::Name), QStringLiteral("Score: 75%"));
+    QCOMPARE(table->cellAt(2, 2)->text(QAccessible::Name), QStringLiteral("Questions: 100"));
+    QCOMPARE(table->columnDescription(4), QStringLiteral("Correct"));
 }
 
 QTEST_MAIN(TestDataGrid)

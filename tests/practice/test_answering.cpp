@@ -74,11 +74,14 @@ private slots:
         QTest::addColumn<QString>("explanation");
         QTest::newRow("unanswered") << false << "" << false << false << "";
         QTest::newRow("right") << false << "B" << true << false << "Why B of question 1";
-        QTest::newRow("wrong") << false << "C" << false << true << "Why C of question 1";
+        // A wrong answer's explanation is followed by the correct choice's.
+        QTest::newRow("wrong") << false << "C" << false << true
+                               << "Why C of question 1\n\nWhy B is correct:\nWhy B of question 1";
         QTest::newRow("no such choice") << false << "E" << false << true << "";
         QTest::newRow("test, unanswered") << true << "" << false << false << "";
         QTest::newRow("test, right") << true << "B" << true << false << "Why B of question 1";
-        QTest::newRow("test, wrong") << true << "A" << false << true << "Why A of question 1";
+        QTest::newRow("test, wrong") << true << "A" << false << true
+                                     << "Why A of question 1\n\nWhy B is correct:\nWhy B of question 1";
     }
 
     void explanationAndPicturesFollowTheStoredAnswer()
@@ -146,7 +149,8 @@ private slots:
         QCOMPARE(circleOf(choices(), QStringLiteral("C")), kFilled);
         QCOMPARE(circleOf(choices(), QStringLiteral("B")), kEmpty);
         QVERIFY(cross() && !tick());
-        QCOMPARE(plain(e()->RichTextBox2), QStringLiteral("Why C of question 1"));
+        QCOMPARE(plain(e()->RichTextBox2),
+                 QStringLiteral("Why C of question 1\n\nWhy B is correct:\nWhy B of question 1"));
         QVERIFY(plain(q()->RichTextBox2[2]).contains(QStringLiteral("Your Answer: C     Correct Answer: B")));
         QTRY_VERIFY(Forms::get<frmMenu>()->subWindow() == s->main->mdiArea()->activeSubWindow());
 
@@ -251,7 +255,8 @@ private slots:
         QCOMPARE(stored(QStringLiteral("TestQuestionAnswer"), ids[0]).toString(), QStringLiteral("A"));
         QVERIFY(stored(QStringLiteral("PracticeQuestionAnswer"), ids[0]).isNull());
         QVERIFY(cross());
-        QCOMPARE(plain(e()->RichTextBox2), QStringLiteral("Why A of question 1"));
+        QCOMPARE(plain(e()->RichTextBox2),
+                 QStringLiteral("Why A of question 1\n\nWhy B is correct:\nWhy B of question 1"));
         QVERIFY(platform::MsgBoxSeam::shown().isEmpty());
 
         // The chosen choice again: nothing at all.
@@ -308,7 +313,11 @@ private slots:
         for (int i = 1; i <= count; ++i)
             QCOMPARE(circleOf(choices(), QString::number(i)), QString::number(i) == label ? kFilled : kEmpty);
         QCOMPARE(tick(), label.toInt() == count);
-        QCOMPARE(plain(e()->RichTextBox2), QStringLiteral("Why %1 of question 1").arg(QChar('A' + label.toInt() - 1)));
+        QString explanation = QStringLiteral("Why %1 of question 1").arg(QChar('A' + label.toInt() - 1));
+        if (label.toInt() != count)
+            explanation +=
+                QStringLiteral("\n\nWhy %1 is correct:\nWhy %2 of question 1").arg(count).arg(QChar('A' + count - 1));
+        QCOMPARE(plain(e()->RichTextBox2), explanation);
     }
 
     void aSelectedChoiceShowsFilled()
@@ -323,6 +332,53 @@ private slots:
         QCOMPARE(circleOf(choices(), QStringLiteral("A")), kFilled);
         QCOMPARE(circleOf(choices(), QStringLiteral("B")), kEmpty);
         QCOMPARE(circleOf(choices(), QStringLiteral("C")), kFilled);
+    }
+
+    // After a miss the correct choice's explanation follows under a bold heading, at the explanation's own size
+    // (which follows the font factor); a right answer, or a question without the correct choice, shows no heading.
+    void aMissAlsoExplainsTheCorrectChoice_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("correct");
+        QTest::addColumn<bool>("heading");
+        QTest::newRow("1.0") << 11000 << 12000 << "B" << true;
+        QTest::newRow("0.75") << 12000 << 9000 << "B" << true;
+        QTest::newRow("no such choice") << 11000 << 12000 << "F" << false;
+        QTest::newRow("answered right") << 11000 << 12000 << "C" << false;
+    }
+
+    void aMissAlsoExplainsTheCorrectChoice()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QString, correct);
+        QFETCH(bool, heading);
+        start();
+        s->resizeMain(width, height);
+        const QVector<int> ids = s->addCategory(kCategory, 1);
+        s->folder.exec(
+            QStringLiteral("UPDATE Question SET CorrectAnswer = '%1' WHERE ID = %2").arg(correct).arg(ids[0]));
+        s->openCategory(kCategory);
+        QVERIFY(clickLabel(QStringLiteral("C")));
+        platform::RichTextBox* box = e()->RichTextBox2;
+        const int at = box->text().indexOf(QStringLiteral("Why %1 is correct:").arg(correct));
+        QCOMPARE(at >= 0, heading);
+        if (!heading) {
+            QCOMPARE(plain(box), QStringLiteral("Why C of question 1"));
+            return;
+        }
+        QCOMPARE(plain(box), QStringLiteral("Why C of question 1\n\nWhy B is correct:\nWhy B of question 1"));
+        QTextCursor cursor(box->document());
+        cursor.setPosition(at + 1);
+        QVERIFY(cursor.charFormat().font().bold());
+        const qreal headingSize = cursor.charFormat().font().pointSizeF();
+        cursor.setPosition(box->text().indexOf(QStringLiteral("Why B of")) + 1);
+        QVERIFY(!cursor.charFormat().font().bold());
+        QCOMPARE(cursor.charFormat().font().pointSizeF(), headingSize);
+        cursor.setPosition(1);
+        QCOMPARE(cursor.charFormat().font().pointSizeF(), headingSize);
+        QCOMPARE(headingSize, 18 * FontFactor);
     }
 
     void textSizesFollowTheFontFactor_data()

@@ -220,6 +220,7 @@ private slots:
         QTest::newRow("Answered Questions") << 2 << QList<int>{2, 3};
         QTest::newRow("Missed Questions") << 3 << QList<int>{3};
         QTest::newRow("Marked Questions") << 4 << QList<int>{1, 4};
+        QTest::newRow("Missed on First Try") << 5 << QList<int>{2, 3};
     }
 
     void reviewFilters()
@@ -231,6 +232,9 @@ private slots:
         // stored order is not the number order, and the marked ones become numbers 4 and 1.
         s->folder.exec(QStringLiteral("UPDATE Question SET PracticeQuestionAnswer = 'B' WHERE ID = %1").arg(ids[1]));
         s->folder.exec(QStringLiteral("UPDATE Question SET PracticeQuestionAnswer = 'C' WHERE ID = %1").arg(ids[2]));
+        // Number 2 was missed at the first try and then answered right; number 3 was missed both times.
+        s->folder.exec(QStringLiteral("UPDATE Question SET PracticeFirstAnswer = 'A' WHERE ID = %1").arg(ids[1]));
+        s->folder.exec(QStringLiteral("UPDATE Question SET PracticeFirstAnswer = 'C' WHERE ID = %1").arg(ids[2]));
         s->folder.exec(QStringLiteral("UPDATE Question SET PracticeQuestionMarkedYN = 1 WHERE ID IN (%1, %2)")
                            .arg(ids[3])
                            .arg(ids[5]));
@@ -279,6 +283,7 @@ private slots:
         QTest::newRow("Answered Questions") << 2;
         QTest::newRow("Missed Questions") << 3;
         QTest::newRow("Marked Questions") << 4;
+        QTest::newRow("Missed on First Try") << 5;
     }
 
     void anEmptyFilterSaysSoAndShowsEverything()
@@ -316,6 +321,7 @@ private slots:
         QTest::newRow("Answered Questions") << 2 << QList<int>{1};
         QTest::newRow("Missed Questions") << 3 << QList<int>{1};
         QTest::newRow("Marked Questions") << 4 << QList<int>{3};
+        QTest::newRow("Missed on First Try") << 5 << QList<int>{1};
     }
 
     void testFilters()

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QSignalSpy>
 
 #include "SimulationSession.h"
@@ -161,11 +162,16 @@ private slots:
         QTest::addColumn<int>("scenario");
         QTest::addColumn<QStringList>("clicks");
         QTest::addColumn<QString>("selected");
-        QTest::newRow("one choice: B after A leaves B") << Session::kSingle << QStringList{"A", "B"} << "B";
-        QTest::newRow("one choice: B twice keeps B") << Session::kSingle << QStringList{"B", "B"} << "B";
-        QTest::newRow("several: B twice leaves none") << Session::kMultiple << QStringList{"B", "B"} << "";
-        QTest::newRow("several: A, then C, adds C") << Session::kMultiple << QStringList{"A", "C"} << "AC";
-        QTest::newRow("several: A, C, then A") << Session::kMultiple << QStringList{"A", "C", "A"} << "C";
+        QTest::addColumn<bool>("keys"); // the letters' keys instead of clicks on the labels
+        QTest::newRow("one choice: B after A leaves B") << Session::kSingle << QStringList{"A", "B"} << "B" << false;
+        QTest::newRow("one choice: B twice keeps B") << Session::kSingle << QStringList{"B", "B"} << "B" << false;
+        QTest::newRow("several: B twice leaves none") << Session::kMultiple << QStringList{"B", "B"} << "" << false;
+        QTest::newRow("several: A, then C, adds C") << Session::kMultiple << QStringList{"A", "C"} << "AC" << false;
+        QTest::newRow("several: A, C, then A") << Session::kMultiple << QStringList{"A", "C", "A"} << "C" << false;
+        QTest::newRow("keys, one choice: B after A") << Session::kSingle << QStringList{"A", "B"} << "B" << true;
+        QTest::newRow("keys, several: A, C, then A") << Session::kMultiple << QStringList{"A", "C", "A"} << "C" << true;
+        // A letter past the last choice selects nothing.
+        QTest::newRow("keys, one choice: F after B") << Session::kSingle << QStringList{"B", "F"} << "B" << true;
     }
 
     void choosing()
@@ -173,6 +179,7 @@ private slots:
         QFETCH(int, scenario);
         QFETCH(QStringList, clicks);
         QFETCH(QString, selected);
+        QFETCH(bool, keys);
         if (scenario == Session::kMultiple) submitted({Session::kSingle});
         QVERIFY(s->openSimulation());
         if (scenario == Session::kMultiple) {
@@ -180,8 +187,13 @@ private slots:
             QCOMPARE(s->currentId(), Session::kMultiple);
             QCOMPARE(s->scenario()->Label1[2]->text(), QStringLiteral("Select from choices A) - E) below"));
         }
-        for (const QString& label : clicks)
-            QVERIFY(s->clickChoice(label));
+        for (const QString& label : clicks) {
+            if (keys)
+                // Pressed where the keyboard is after a click on the menu strip; the scenario window takes it.
+                QTest::keyClick(Forms::get<frmMenu>(), Qt::Key(Qt::Key_A + label.front().unicode() - 'A'));
+            else
+                QVERIFY(s->clickChoice(label));
+        }
         // Stored at once, and drawn: the selected markers filled, their labels and texts bold.
         QCOMPARE(s->selected(scenario), selected);
         const QString rtf = s->choices()->ChoicesRtf;
@@ -238,11 +250,49 @@ private slots:
         QVERIFY(q->Label2->isVisible());
         QVERIFY(!s->choices()->RichTextBox2->text().contains(QStringLiteral("CLICK HERE TO SUBMIT")));
 
-        // Frozen: a click on a choice only tells so.
+        // Frozen: a click on a choice only tells so, and so does its key.
         QVERIFY(s->clickChoice(QStringLiteral("A")));
         QCOMPARE(messages(), QStringList{frozen});
         QCOMPARE(platform::MsgBoxSeam::shown().first().icon, platform::Icon::Critical);
         QCOMPARE(s->selected(scenario), QStringLiteral("D"));
+        QTest::keyClick(q->Text1, Qt::Key_B);
+        QCOMPARE(messages(), (QStringList{frozen, frozen}));
+        QCOMPARE(s->selected(scenario), QStringLiteral("D"));
+    }
+
+    // A screen reader finds the scenario's choices as items (check boxes where several may be selected) and the
+    // submit link; pressing them selects and submits as clicks do.
+    void theChoicesReachAssistiveTechnology()
+    {
+        submitted({Session::kSingle});
+        QVERIFY(s->openSimulation());
+        s->press(1);
+        QCOMPARE(s->currentId(), Session::kMultiple);
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(s->choices()->RichTextBox2);
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Choices"));
+        QCOMPARE(list->childCount(), 6);
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(list->child(i)->role(), QAccessible::CheckBox);
+            QVERIFY(list->child(i)->text(QAccessible::Name).startsWith(QString(QChar('A' + i)) + QStringLiteral(") ")));
+        }
+        QAccessibleInterface* link = list->child(5);
+        QCOMPARE(link->role(), QAccessible::Link);
+        QCOMPARE(link->text(QAccessible::Name), QStringLiteral("CLICK HERE TO SUBMIT"));
+
+        list->child(3)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(s->selected(Session::kMultiple), QStringLiteral("D"));
+        QVERIFY(list->child(3)->state().checked);
+        QVERIFY(!list->child(0)->state().checked);
+        link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(s->submission(Session::kMultiple).toString(), QStringLiteral("Y"));
+        QCOMPARE(list->childCount(), 5);
+        QVERIFY(platform::MsgBoxSeam::shown().isEmpty());
+        // The scenario's text and where it stands are read by name.
+        QVERIFY(QAccessible::queryAccessibleInterface(s->scenario()->RichTextBox2[2])
+                    ->text(QAccessible::Name)
+                    .contains(s->set().value(QStringLiteral("QuestionText")).toString().left(20)));
     }
 
     void steppingForwardWaitsForTheSubmission()

@@ -67,7 +67,8 @@ const char* const kTestSource =
     "Topic INNER JOIN (Reference INNER JOIN Question ON Reference.ID = Question.ReferenceID) ON Topic.ID = "
     "Reference.TopicID Where (((Question.TestQuestionYN) = True)) ORDER BY Question.ID";
 
-const char* const kProgress = "SELECT ID, PracticeQuestionAnswer, PracticeQuestionMarkedYN FROM Question ORDER BY ID";
+const char* const kProgress =
+    "SELECT ID, PracticeQuestionAnswer, PracticeQuestionMarkedYN, PracticeFirstAnswer FROM Question ORDER BY ID";
 
 } // namespace
 
@@ -91,6 +92,7 @@ private slots:
     void storedQueriesWriteOnlyWhatChanges_data();
     void storedQueriesWriteOnlyWhatChanges();
     void categoryWithApostrophe();
+    void aBankOfAnEarlierBuildGetsTheFirstTryColumns();
 
 private:
     QString rowsAsText(const QString& sql, const QString& fields);
@@ -98,15 +100,16 @@ private:
 };
 
 // Every test starts from the Nebraska broker's exam with a little progress:
-// practice answers 1 = B (right) and 2 = B (wrong), marks on 2 and 10, an open test of 7, 15 and 2 (numbered 1, 2,
-// 3) with 7 answered right and 2 answered wrong, choice 2 (AnswerID 83) of scenario 21 selected, and two graded
-// tests.
+// practice answers 1 = B (right, after a first try of A) and 2 = B (wrong at once), marks on 2 and 10, an open test of
+// 7, 15 and 2 (numbered 1, 2, 3) with 7 answered right and 2 answered wrong, choice 2 (AnswerID 83) of scenario 21
+// selected, and two graded tests.
 void TestBankQueries::init()
 {
     m_folder = std::make_unique<TestProgramFolder>();
     QVERIFY2(m_folder->isValid(), qPrintable(m_folder->errorString()));
     QVERIFY(m_folder->configureExam("Nebraska", false));
     QVERIFY(m_folder->exec("UPDATE Question SET PracticeQuestionAnswer = 'B' WHERE ID IN (1, 2)"));
+    QVERIFY(m_folder->exec("UPDATE Question SET PracticeFirstAnswer = IIf(ID = 1, 'A', 'B') WHERE ID IN (1, 2)"));
     QVERIFY(m_folder->exec("UPDATE Question SET PracticeQuestionMarkedYN = True WHERE ID IN (2, 10)"));
     QVERIFY(m_folder->exec("UPDATE Question SET TestQuestionYN = True, TestQuestionNo = "
                            "IIf(ID = 7, 1, IIf(ID = 15, 2, 3)) WHERE ID IN (2, 7, 15)"));
@@ -366,7 +369,7 @@ void TestBankQueries::storeEraseAndRestorePracticeProgress()
     QCOMPARE(m_folder
                  ->scalar("SELECT count(*) FROM Question WHERE PracticeQuestionAnswer IS NOT NULL OR "
                           "TestQuestionAnswer IS NOT NULL OR PracticeQuestionMarkedYN = True OR TestQuestionYN = True "
-                          "OR TestQuestionNo IS NOT NULL")
+                          "OR TestQuestionNo IS NOT NULL OR PracticeFirstAnswer IS NOT NULL")
                  .toInt(),
              0);
     QVERIFY(m_folder->rows("SELECT * From Application_ResultsTest").isEmpty()); // grading finds no questions
@@ -475,13 +478,17 @@ void TestBankQueries::storedQueriesWriteOnlyWhatChanges_data()
     QTest::addColumn<int>("written");
 
     const QString stored = "UPDATE Question SET SavedPracticeAnswer = PracticeQuestionAnswer, SavedPracticeMarkedYN = "
-                           "PracticeQuestionMarkedYN, SavedBrokerAnswer = PracticeQuestionAnswer;"
+                           "PracticeQuestionMarkedYN, SavedBrokerAnswer = PracticeQuestionAnswer, "
+                           "SavedPracticeFirstAnswer = PracticeFirstAnswer;"
                            "UPDATE Broker_Answers SET SavedUserSelected = UserSelected;";
     QTest::newRow("store, nothing new") << stored << "Application_StorePart1" << 0;
     QTest::newRow("store, a new answer and a new mark")
         << stored + "UPDATE Question SET PracticeQuestionAnswer = 'C' WHERE ID = 2;"
                     "UPDATE Question SET PracticeQuestionMarkedYN = 1 WHERE ID = 9;"
         << "Application_StorePart1" << 2;
+    QTest::newRow("store, a new first answer")
+        << stored + "UPDATE Question SET PracticeFirstAnswer = 'C', PracticeQuestionAnswer = 'C' WHERE ID = 5;"
+        << "Application_StorePart1" << 1;
     QTest::newRow("restore, an answer changed")
         << stored + "UPDATE Question SET PracticeQuestionAnswer = 'C' WHERE ID = 1;"
         << "Application_ReStorePart1" << 1;
@@ -508,6 +515,72 @@ void TestBankQueries::storedQueriesWriteOnlyWhatChanges()
                            "VALUES (NEW.AnswerID); END;"));
     QVERIFY(m_folder->exec(query));
     QCOMPARE(m_folder->scalar("SELECT count(*) FROM Written").toInt(), written);
+}
+
+// A bank made before the first practice answer was kept: its questions lack the two columns, and its store,
+// restore and erase queries know nothing of them. Opened again, it gets both, keeps every answer, and its queries
+// keep the first answers with the others.
+void TestBankQueries::aBankOfAnEarlierBuildGetsTheFirstTryColumns()
+{
+    const QString created =
+        m_folder->scalar("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'Question'").toString();
+    const QString added = ", PracticeFirstAnswer TEXT COLLATE NOCASE, SavedPracticeFirstAnswer TEXT COLLATE NOCASE";
+    QVERIFY(created.contains(added));
+    QStringList earlier;
+    for (const QVariantList& column : m_folder->rows("PRAGMA table_info(Question)"))
+        if (!column[1].toString().contains("FirstAnswer")) earlier << column[1].toString();
+    const QString columns = earlier.join(", ");
+    QVERIFY(m_folder->exec("ALTER TABLE Question RENAME TO QuestionNow"));
+    QVERIFY(m_folder->exec(QString(created).remove(added)));
+    QVERIFY(m_folder->exec("INSERT INTO Question (" + columns + ") SELECT " + columns + " FROM QuestionNow"));
+    QVERIFY(m_folder->exec("DROP TABLE QuestionNow"));
+    const char* const earlierQueries[3][2] = {
+        {"Application_StorePart1",
+         "UPDATE Question SET SavedPracticeAnswer = PracticeQuestionAnswer, SavedPracticeMarkedYN = "
+         "PracticeQuestionMarkedYN WHERE (SavedPracticeAnswer IS NOT PracticeQuestionAnswer COLLATE BINARY OR "
+         "SavedPracticeMarkedYN <> PracticeQuestionMarkedYN);"},
+        {"Application_ReStorePart1",
+         "UPDATE Question SET PracticeQuestionAnswer = SavedPracticeAnswer, PracticeQuestionMarkedYN = "
+         "SavedPracticeMarkedYN WHERE (SavedPracticeAnswer IS NOT PracticeQuestionAnswer COLLATE BINARY OR "
+         "SavedPracticeMarkedYN <> PracticeQuestionMarkedYN);"},
+        {"Application_EraseAnswers",
+         "UPDATE Question SET PracticeQuestionAnswer = NULL, TestQuestionAnswer = NULL, PracticeQuestionMarkedYN = 0, "
+         "TestQuestionYN = 0, TestQuestionNo = NULL WHERE (PracticeQuestionAnswer IS NOT NULL OR TestQuestionAnswer "
+         "IS NOT NULL OR PracticeQuestionMarkedYN <> 0 OR TestQuestionYN <> 0 OR TestQuestionNo IS NOT NULL);"}};
+    for (const auto& query : earlierQueries)
+        QVERIFY(m_folder->exec(QString("UPDATE StoredQuery SET SqlText = %1 WHERE Name = %2")
+                                   .arg(quoteText(query[1]), quoteText(query[0]))));
+    const QVector<QVariantList> answers =
+        m_folder->rows("SELECT ID, PracticeQuestionAnswer, PracticeQuestionMarkedYN FROM Question ORDER BY ID");
+    QCOMPARE(answers.size(), m_folder->scalar("SELECT count(*) FROM Question").toInt());
+
+    storage::Connection::closeShared(m_folder->connectString());
+    QCOMPARE(m_folder->rows("SELECT ID, PracticeQuestionAnswer, PracticeQuestionMarkedYN FROM Question ORDER BY ID"),
+             answers);
+    QCOMPARE(m_folder
+                 ->scalar("SELECT count(*) FROM Question WHERE PracticeFirstAnswer IS NOT NULL OR "
+                          "SavedPracticeFirstAnswer IS NOT NULL")
+                 .toInt(),
+             0);
+    // The upgraded queries carry the first answers: stored, erased for a test, put back, and erased for good.
+    QVERIFY(m_folder->exec("UPDATE Question SET PracticeFirstAnswer = 'C' WHERE ID = 3"));
+    QVERIFY(m_folder->exec("Application_StorePart1"));
+    QVERIFY(m_folder->exec("Application_EraseAnswers"));
+    QVERIFY(m_folder->scalar("SELECT PracticeFirstAnswer FROM Question WHERE ID = 3").isNull());
+    QVERIFY(m_folder->exec("Application_ReStorePart1"));
+    QCOMPARE(m_folder->scalar("SELECT PracticeFirstAnswer FROM Question WHERE ID = 3").toString(), QString("C"));
+    QCOMPARE(m_folder->rows("SELECT ID, PracticeQuestionAnswer, PracticeQuestionMarkedYN FROM Question ORDER BY ID"),
+             answers);
+    QCOMPARE(m_folder
+                 ->scalar("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN "
+                          "('Question_PracticeUnsaved', 'Question_Progress')")
+                 .toInt(),
+             2);
+
+    // Opened once more, the bank is left as it is.
+    const QVariant schema = m_folder->scalar("SELECT group_concat(sql) FROM sqlite_master");
+    storage::Connection::closeShared(m_folder->connectString());
+    QCOMPARE(m_folder->scalar("SELECT group_concat(sql) FROM sqlite_master"), schema);
 }
 
 QTEST_GUILESS_MAIN(TestBankQueries)
