@@ -2,15 +2,20 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTextDocument>
 #include <cmath>
+#include <memory>
 
 #include "forms/Module1.h"
 #include "forms/Placement.h"
 #include "platform/MsgBox.h"
 #include "platform/Pointer.h"
 #include "platform/Twips.h"
+#include "practice/QuestionSet.h"
 #include "practice/frmCategory.h"
+#include "practice/frmQuestion.h"
 #include "progress/PracticeTest.h"
+#include "progress/Readiness.h"
 #include "progress/frmTestHistory.h"
 #include "shell/MDIForm1.h"
 #include "shell/frmMenu.h"
@@ -68,6 +73,27 @@ QString orvaneStates()
     return lines.join(QStringLiteral("\r\n"));
 }
 
+// The height in twips that a text box's text takes at the box's width.
+int textHeight(const platform::RichTextBox* box)
+{
+    std::unique_ptr<QTextDocument> doc(box->document()->clone());
+    doc->setTextWidth(box->width());
+    return platform::toTwips(int(std::ceil(doc->size().height())));
+}
+
+QString percent(double fraction)
+{
+    return QString::number(int(std::lround(fraction * 100))) + QLatin1Char('%');
+}
+
+// A database text inside RTF: the characters RTF gives a meaning are escaped.
+QString rtfText(QString text)
+{
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    text.replace(QLatin1Char('{'), QStringLiteral("\\{"));
+    return text.replace(QLatin1Char('}'), QStringLiteral("\\}"));
+}
+
 } // namespace
 
 frmHome::frmHome() : ChildForm(QStringLiteral("Home"), ChildForm::Frame::Caption)
@@ -104,6 +130,20 @@ frmHome::frmHome() : ChildForm(QStringLiteral("Home"), ChildForm::Frame::Caption
         connect(button, &LinkButton::clicked, this, [this, i] { RichTextBox1_Click(i); });
         Frame1[i] = button;
     }
+
+    ReadinessBox = new platform::RichTextBox(this);
+    ReadinessBox->setObjectName(QStringLiteral("ReadinessBox"));
+    ReadinessBox->setAccessibleName(QStringLiteral("Readiness"));
+    platform::place(ReadinessBox, 120, 8100, 11655, 600);
+    connect(ReadinessBox, &platform::RichTextBox::mouseMoved, this, [this](const QPoint& pos) {
+        MenuColors(QStringLiteral("Reset"));
+        const QTextCursor at = ReadinessBox->cursorForPosition(pos);
+        if (at.charFormat().fontUnderline())
+            platform::handPointer(ReadinessBox);
+        else
+            platform::defaultPointer(ReadinessBox);
+    });
+    connect(ReadinessBox, &platform::RichTextBox::clicked, this, &frmHome::ReadinessBox_Click);
 }
 
 void frmHome::formLoad()
@@ -130,6 +170,7 @@ void frmHome::formLoad()
     m_buttonRtf[2] = buttonRtf(QStringLiteral("  Part 3 - Practice Test History"),
                                QStringLiteral("This section contains the history of your latest tests so you can "
                                               "track your progress."));
+    BuildReadinessText();
     if (auto* main = MDIForm1::instance()) {
         main->mnuExit->setVisible(true);
         main->MenuHide(true);
@@ -156,21 +197,12 @@ void frmHome::Resize()
     // 2. The introduction.
     RichTextBox2->setWidth(Width() - 300);
     RichTextBox2->setHeight(int(2500 * s));
-    // 3.-4. The buttons share the rest.
-    const int frameHeight = (Height() - RichTextBox2->Height()) / 3 - 400;
-    int top = RichTextBox2->Top() + RichTextBox2->Height() + 110;
-    for (LinkButton* frame : Frame1) {
-        frame->setWidth(Width() - 300);
-        frame->setHeight(frameHeight);
-        frame->setTop(top);
-        top = frame->Top() + frame->Height() + 110;
-    }
-    // 5. Each button's rectangle and text inside its frame.
-    for (LinkButton* frame : Frame1) {
-        RectShape* shape = frame->shape();
-        shape->place(shape->Left(), 100, frame->Width() - 200, frame->Height() - 200);
-        frame->fitText(shape->Left() + 50, shape->Top() + 50, shape->Width() - 90, shape->Height() - 90);
-    }
+    // The readiness lies under the buttons, as tall as its text; the buttons share the rest.
+    ReadinessBox->setWidth(Width() - 300);
+    ReadinessBox->setTextRTF(ScaleFontSize(m_readinessRtf, 28, f));
+    ReadinessBox->setHeight(textHeight(ReadinessBox));
+    // 3.-5.
+    LayoutButtons(RichTextBox2->Height());
     // 6. The texts at the font factor.
     auto scaled = [f](QString rtf) {
         rtf = ScaleFontSize(rtf, 20, f);
@@ -183,6 +215,134 @@ void frmHome::Resize()
         Frame1[i]->text()->setTextRTF(scaled(m_buttonRtf[i]));
         Frame1[i]->text()->Refresh();
     }
+    // With a larger text size the buttons' texts may not fit: the introduction then gives up the room below its
+    // own text.
+    bool fits = true;
+    for (LinkButton* frame : Frame1)
+        fits = fits && textHeight(frame->text()) <= frame->text()->Height();
+    if (!fits) {
+        RichTextBox2->setHeight(std::min(RichTextBox2->Height(), textHeight(RichTextBox2) + 60));
+        LayoutButtons(RichTextBox2->Height());
+    }
+    ReadinessBox->setTop(Frame1[2]->Top() + Frame1[2]->Height() + 110);
+    ReadinessBox->Refresh();
+}
+
+void frmHome::LayoutButtons(int introHeight)
+{
+    // 3.-4. The buttons share the space between the introduction and the readiness.
+    const int frameHeight = (Height() - introHeight - ReadinessBox->Height() - 110) / 3 - 400;
+    int top = RichTextBox2->Top() + introHeight + 110;
+    for (LinkButton* frame : Frame1) {
+        frame->setWidth(Width() - 300);
+        frame->setHeight(frameHeight);
+        frame->setTop(top);
+        top = frame->Top() + frame->Height() + 110;
+    }
+    // 5. Each button's rectangle and text inside its frame.
+    for (LinkButton* frame : Frame1) {
+        RectShape* shape = frame->shape();
+        shape->place(shape->Left(), 100, frame->Width() - 200, frame->Height() - 200);
+        frame->fitText(shape->Left() + 50, shape->Top() + 50, shape->Width() - 90, shape->Height() - 90);
+    }
+}
+
+void frmHome::BuildReadinessText()
+{
+    Readiness::Result r;
+    QString error;
+    bool read = false;
+    int passingMark = Readiness::DefaultPassingMark;
+    bool salesperson = true;
+    if (auto* main = MDIForm1::instance()) {
+        passingMark = main->settings().passingMark;
+        salesperson = PracticeTest::IsSalespersonCaption(main->caption());
+    }
+    {
+        storage::Connection cn;
+        read = cn.open(DbConnectString, &error) && Readiness::Compute(cn, salesperson, &r, &error);
+    }
+    const QString sh(SoftHyphen);
+    QString body;
+    m_linkNames.clear();
+    if (!read) {
+        body = QStringLiteral("\\b Readiness:\\b0  your results cannot be read (") + rtfText(error) +
+               QStringLiteral(").\\par");
+    } else {
+        // 1. The projected score.
+        body = QStringLiteral("\\b Projected exam score:\\b0  ");
+        if (r.projected) {
+            const bool passing = std::lround(*r.projected * 100) >= passingMark;
+            body += (passing ? QStringLiteral("\\cf3\\b ") : QStringLiteral("\\cf2\\b ")) + percent(*r.projected) +
+                    QStringLiteral("\\b0\\cf0  (passing mark %1%), ").arg(passingMark);
+            const int rated = int(std::count_if(r.categories.begin(), r.categories.end(),
+                                                [](const Readiness::Category& c) { return c.enough(); }));
+            if (rated == r.categories.size())
+                body += QStringLiteral("from all %1 categories of the exam.").arg(rated);
+            else
+                body += QStringLiteral("from %1 of the exam's %2 categories (%3 of its %4 questions); a category "
+                                       "counts from %5 answers on.")
+                            .arg(rated)
+                            .arg(r.categories.size())
+                            .arg(r.coveredQuestions)
+                            .arg(r.examQuestions)
+                            .arg(Readiness::MinAnswered);
+        } else {
+            body += QStringLiteral("too few answers yet. A category counts once %1 of its questions are answered, "
+                                   "in practice or in tests (passing mark %2%).")
+                        .arg(Readiness::MinAnswered)
+                        .arg(passingMark);
+        }
+        body += QStringLiteral("\\par");
+        // 2. The weakest categories, each a link.
+        if (!r.weakest.isEmpty()) {
+            body += r.weakest.size() > 1 ? QStringLiteral("\\b Weakest categories:\\b0  ")
+                                         : QStringLiteral("\\b Weakest category:\\b0  ");
+            QStringList parts;
+            for (const Readiness::Category& c : std::as_const(r.weakest)) {
+                parts << QStringLiteral("\\cf1\\ul ") + sh + rtfText(c.name) + sh + QStringLiteral("\\cf0\\ulnone  ") +
+                             percent(*c.accuracy());
+                m_linkNames << c.name;
+            }
+            body += parts.join(QStringLiteral(", ")) + QStringLiteral("\\par");
+        }
+        // 3. The pool seen.
+        body += QStringLiteral("\\b Questions seen:\\b0  %1 of the %2 in your question pool (%3) answered in practice.")
+                    .arg(r.poolSeen)
+                    .arg(r.poolQuestions)
+                    .arg(percent(r.poolQuestions > 0 ? double(r.poolSeen) / r.poolQuestions : 0.0)) +
+                QStringLiteral("\\par");
+    }
+    m_readinessRtf =
+        kHeaderA +
+        QStringLiteral("{\\colortbl ;\\red0\\green0\\blue255;\\red128\\green0\\blue0;\\red0\\green128\\blue0;}") +
+        kGenerator + QStringLiteral("\\f0\\fs28 ") + body + QStringLiteral("}");
+}
+
+void frmHome::ReadinessBox_Click()
+{
+    const QString text = ReadinessBox->text();
+    const int pos = ReadinessBox->selStart();
+    for (const QString& name : std::as_const(m_linkNames)) {
+        const int at = text.indexOf(SoftHyphen + name + SoftHyphen);
+        if (at >= 0 && pos >= at && pos <= at + name.size() + 2) {
+            OpenWeakCategory(name);
+            return;
+        }
+    }
+}
+
+void frmHome::OpenWeakCategory(const QString& name)
+{
+    // As the practice questions button and the category list do: the practice progress back, then the questions.
+    {
+        storage::Connection cn;
+        if (cn.open(DbConnectString)) storage::PracticeProgress::Restore(cn);
+    }
+    platform::defaultPointer(ReadinessBox);
+    QuestionSet::OpenCategory(name);
+    Forms::get<frmQuestion>()->SetReviewFilter(0);
+    Forms::unload<frmHome>();
 }
 
 void frmHome::MenuColors(const QString& activity)
