@@ -1,7 +1,10 @@
 #include "shell/frmHome.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
+#include <QMdiArea>
 #include <QScreen>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <cmath>
 #include <memory>
@@ -38,6 +41,8 @@ const QString kMenuSentence =
                    "function on your computer. \\par");
 
 const char* const kButtonNames[3] = {"Questions", "Test", "History"};
+// The space between the home page's parts when a large text size leaves little room (twips).
+constexpr int kCloseGap = 40;
 
 QString buttonRtf(const QString& caption, const QString& description)
 {
@@ -73,12 +78,17 @@ QString orvaneStates()
     return lines.join(QStringLiteral("\r\n"));
 }
 
-// The height in twips that a text box's text takes at the box's width.
+// The height in twips that a text box's text takes at the box's width. The empty paragraph that the closing
+// "\\par" leaves at the end shows nothing, so it may be cut off.
 int textHeight(const platform::RichTextBox* box)
 {
     std::unique_ptr<QTextDocument> doc(box->document()->clone());
     doc->setTextWidth(box->width());
-    return platform::toTwips(int(std::ceil(doc->size().height())));
+    QTextBlock last = doc->lastBlock();
+    while (last.isValid() && last.text().isEmpty() && last.previous().isValid())
+        last = last.previous();
+    const double bottom = doc->documentLayout()->blockBoundingRect(last).bottom() + doc->documentMargin();
+    return platform::toTwips(int(std::ceil(bottom)));
 }
 
 QString percent(double fraction)
@@ -199,13 +209,15 @@ void frmHome::Resize()
     RichTextBox2->setHeight(int(2500 * s));
     // The readiness lies under the buttons, as tall as its text; the buttons share the rest.
     ReadinessBox->setWidth(Width() - 300);
-    ReadinessBox->setTextRTF(ScaleFontSize(m_readinessRtf, 28, f));
+    ReadinessBox->setTextRTF(ScaleFontSize(m_readinessRtf, 24, f));
     ReadinessBox->setHeight(textHeight(ReadinessBox));
     // 3.-5.
-    LayoutButtons(RichTextBox2->Height());
+    const int shared = (Height() - RichTextBox2->Height() - ReadinessBox->Height() - 110) / 3 - 400;
+    LayoutButtons(RichTextBox2->Height(), {shared, shared, shared});
     // 6. The texts at the font factor.
+    // The text size enlarges the texts, not the empty line between a button's caption and its description.
     auto scaled = [f](QString rtf) {
-        rtf = ScaleFontSize(rtf, 20, f);
+        rtf = ScaleFontSize(rtf, 20, f / TextSizeFactor);
         rtf = ScaleFontSize(rtf, 32, f);
         return ScaleFontSize(rtf, 28, f);
     };
@@ -215,34 +227,65 @@ void frmHome::Resize()
         Frame1[i]->text()->setTextRTF(scaled(m_buttonRtf[i]));
         Frame1[i]->text()->Refresh();
     }
-    // With a larger text size the buttons' texts may not fit: the introduction then gives up the room below its
-    // own text.
-    bool fits = true;
-    for (LinkButton* frame : Frame1)
-        fits = fits && textHeight(frame->text()) <= frame->text()->Height();
-    if (!fits) {
-        RichTextBox2->setHeight(std::min(RichTextBox2->Height(), textHeight(RichTextBox2) + 60));
-        LayoutButtons(RichTextBox2->Height());
+    // With a larger text size the buttons' texts may not fit. The introduction then gives up the room below its
+    // own text. Where that is not enough, each button takes the height its text needs with closer margins, and
+    // what is left is shared equally.
+    auto buttonsFit = [this] {
+        for (LinkButton* frame : Frame1)
+            if (textHeight(frame->text()) > frame->text()->Height()) return false;
+        return true;
+    };
+    bool close = false;
+    if (!buttonsFit()) {
+        const int intro = std::min(RichTextBox2->Height(), textHeight(RichTextBox2) + 30);
+        const int shared = (Height() - intro - ReadinessBox->Height() - 110) / 3 - 400;
+        LayoutButtons(intro, {shared, shared, shared});
+        if (!buttonsFit()) {
+            std::array<int, 3> heights{};
+            int needed = 0;
+            for (int i = 0; i < 3; ++i) {
+                // The text box lies 80 twips inside the frame's top and 70 inside its bottom.
+                heights[i] = textHeight(Frame1[i]->text()) + 150 + 15;
+                needed += heights[i];
+            }
+            // The part of the window on screen: the main window's work area may end above the window's bottom.
+            int visible = height();
+            if (auto* main = MDIForm1::instance()) {
+                QWidget* area = main->mdiArea()->viewport();
+                visible = std::min(visible, area->height() - mapTo(area, QPoint(0, 0)).y());
+            }
+            const int room = platform::toTwips(visible) - 60 - (RichTextBox2->Top() + intro + kCloseGap) -
+                             3 * kCloseGap - ReadinessBox->Height();
+            if (needed <= room) {
+                for (int& h : heights)
+                    h += (room - needed) / 3;
+                LayoutButtons(intro, heights, true);
+                close = true;
+            }
+        }
     }
-    ReadinessBox->setTop(Frame1[2]->Top() + Frame1[2]->Height() + 110);
+    ReadinessBox->setTop(Frame1[2]->Top() + Frame1[2]->Height() + (close ? kCloseGap : 110));
     ReadinessBox->Refresh();
 }
 
-void frmHome::LayoutButtons(int introHeight)
+void frmHome::LayoutButtons(int introHeight, const std::array<int, 3>& frameHeights, bool close)
 {
-    // 3.-4. The buttons share the space between the introduction and the readiness.
-    const int frameHeight = (Height() - introHeight - ReadinessBox->Height() - 110) / 3 - 400;
-    int top = RichTextBox2->Top() + introHeight + 110;
-    for (LinkButton* frame : Frame1) {
+    const int gap = close ? kCloseGap : 110;
+    RichTextBox2->setHeight(introHeight);
+    // 3.-4. The buttons one below the other, under the introduction.
+    int top = RichTextBox2->Top() + introHeight + gap;
+    for (int i = 0; i < 3; ++i) {
+        LinkButton* frame = Frame1[i];
         frame->setWidth(Width() - 300);
-        frame->setHeight(frameHeight);
+        frame->setHeight(frameHeights[i]);
         frame->setTop(top);
-        top = frame->Top() + frame->Height() + 110;
+        top = frame->Top() + frame->Height() + gap;
     }
     // 5. Each button's rectangle and text inside its frame.
+    const int margin = close ? 30 : 100;
     for (LinkButton* frame : Frame1) {
         RectShape* shape = frame->shape();
-        shape->place(shape->Left(), 100, frame->Width() - 200, frame->Height() - 200);
+        shape->place(shape->Left(), margin, frame->Width() - 200, frame->Height() - 2 * margin);
         frame->fitText(shape->Left() + 50, shape->Top() + 50, shape->Width() - 90, shape->Height() - 90);
     }
 }
@@ -280,16 +323,9 @@ void frmHome::BuildReadinessText()
             if (rated == r.categories.size())
                 body += QStringLiteral("from all %1 categories of the exam.").arg(rated);
             else
-                body += QStringLiteral("from %1 of the exam's %2 categories (%3 of its %4 questions); a category "
-                                       "counts from %5 answers on.")
-                            .arg(rated)
-                            .arg(r.categories.size())
-                            .arg(r.coveredQuestions)
-                            .arg(r.examQuestions)
-                            .arg(Readiness::MinAnswered);
+                body += QStringLiteral("from %1 of the exam's %2 categories.").arg(rated).arg(r.categories.size());
         } else {
-            body += QStringLiteral("too few answers yet. A category counts once %1 of its questions are answered, "
-                                   "in practice or in tests (passing mark %2%).")
+            body += QStringLiteral("too few answers yet (a category counts from %1 answers; passing mark %2%).")
                         .arg(Readiness::MinAnswered)
                         .arg(passingMark);
         }
@@ -307,7 +343,7 @@ void frmHome::BuildReadinessText()
             body += parts.join(QStringLiteral(", ")) + QStringLiteral("\\par");
         }
         // 3. The pool seen.
-        body += QStringLiteral("\\b Questions seen:\\b0  %1 of the %2 in your question pool (%3) answered in practice.")
+        body += QStringLiteral("\\b Questions seen in practice:\\b0  %1 of the %2 in your question pool (%3).")
                     .arg(r.poolSeen)
                     .arg(r.poolQuestions)
                     .arg(percent(r.poolQuestions > 0 ? double(r.poolSeen) / r.poolQuestions : 0.0)) +
@@ -316,7 +352,7 @@ void frmHome::BuildReadinessText()
     m_readinessRtf =
         kHeaderA +
         QStringLiteral("{\\colortbl ;\\red0\\green0\\blue255;\\red128\\green0\\blue0;\\red0\\green128\\blue0;}") +
-        kGenerator + QStringLiteral("\\f0\\fs28 ") + body + QStringLiteral("}");
+        kGenerator + QStringLiteral("\\f0\\fs24 ") + body + QStringLiteral("}");
 }
 
 void frmHome::ReadinessBox_Click()

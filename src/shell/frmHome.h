@@ -38,8 +38,9 @@ private:
     void ShowTestHistory();
     void BuildReadinessText();
     void OpenWeakCategory(const QString& name);
-    // Steps 3 to 5 of the layout, below an introduction of the given height.
-    void LayoutButtons(int introHeight);
+    // Steps 3 to 5 of the layout: an introduction and three buttons of the given heights; `close` with smaller
+    // margins and gaps.
+    void LayoutButtons(int introHeight, const std::array<int, 3>& frameHeights, bool close = false);
 
     QString m_introRtf;
     std::array<QString, 3> m_buttonRtf;

@@ -70,9 +70,13 @@ private slots:
         QVERIFY(answer(1, 19, 0));
         QVERIFY(m_program->start());
         QVERIFY(home());
-        QVERIFY2(panel().contains(QStringLiteral("Projected exam score: too few answers yet.")), qPrintable(panel()));
+        QVERIFY2(
+            panel().contains(QStringLiteral(
+                "Projected exam score: too few answers yet (a category counts from 20 answers; passing mark 70%).")),
+            qPrintable(panel()));
         QVERIFY(home()->readinessLinks().isEmpty());
-        QVERIFY(panel().contains(QStringLiteral("Questions seen: 19 of the 64 in your question pool (30%)")));
+        QVERIFY(
+            panel().contains(QStringLiteral("Questions seen in practice: 19 of the 64 in your question pool (30%)")));
     }
 
     // Zoning Basics 15 of 20 (75%), Appraisal Methods 12 of 24 (50%), 3 exam questions each: 62.5% rounds to 63%.
@@ -83,12 +87,13 @@ private slots:
         QVERIFY(answer(2, 12, 12));
         QVERIFY(m_program->start());
         QVERIFY2(panel().contains(QStringLiteral("Projected exam score: 63% (passing mark 70%), from 2 of the exam's 6 "
-                                                 "categories (6 of its 13 questions)")),
+                                                 "categories.")),
                  qPrintable(panel()));
         QVERIFY(panel().contains(QStringLiteral("Weakest categories: Appraisal Methods 50%, Zoning Basics 75%")));
         QCOMPARE(home()->readinessLinks(),
                  (QStringList{QStringLiteral("Appraisal Methods"), QStringLiteral("Zoning Basics")}));
-        QVERIFY(panel().contains(QStringLiteral("Questions seen: 44 of the 64 in your question pool (69%)")));
+        QVERIFY(
+            panel().contains(QStringLiteral("Questions seen in practice: 44 of the 64 in your question pool (69%)")));
         QVERIFY(fitsItsText(home()->ReadinessBox));
     }
 
