@@ -30,6 +30,12 @@ QString columnText(sqlite3_stmt* s, int column)
 
 } // namespace
 
+QDateTime Test::finished() const
+{
+    QDateTime at = QDateTime::fromString(finishDate, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return at.isValid() ? at : QDateTime::fromString(finishDate, Qt::ISODate);
+}
+
 bool Load(storage::Connection& cn, Data* data, QString* error)
 {
     *data = Data();
@@ -47,7 +53,7 @@ bool Load(storage::Connection& cn, Data* data, QString* error)
         while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
             Test t;
             t.id = sqlite3_column_int64(st.get(), 0);
-            t.finished = storage::detail::columnValue(st.get(), 1).toDateTime();
+            t.finishDate = columnText(st.get(), 1);
             t.score = sqlite3_column_double(st.get(), 2);
             data->tests.append(t);
             place.insert(t.id, int(data->tests.size()));
@@ -61,20 +67,18 @@ bool Load(storage::Connection& cn, Data* data, QString* error)
                                           "NULL AND TopicName IS NOT NULL ORDER BY TopicName, ExamID")))
         return fail(db, error);
     int rc;
-    QHash<QString, int> lines; // lower-case name -> index
-    QVector<int> unsorted;     // lines whose points came out of test order
+    QVector<int> unsorted; // lines whose points came out of test order
+    QByteArray lastName;
+    int index = -1;
     while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
         const int at = place.value(sqlite3_column_int64(st.get(), 0), 0);
         if (at == 0) continue;
-        const QString name = columnText(st.get(), 1);
-        auto found = lines.constFind(name.toLower());
-        int index;
-        if (found == lines.constEnd()) {
+        // The rows come by name, case ignored as the column's collation does: a new name starts a new line.
+        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1));
+        if (index < 0 || qstricmp(name, lastName.constData()) != 0) {
+            lastName = name;
             index = int(data->categories.size());
-            lines.insert(name.toLower(), index);
-            data->categories.append({name, {}});
-        } else {
-            index = *found;
+            data->categories.append({QString::fromUtf8(lastName), {}});
         }
         QVector<QPointF>& points = data->categories[index].points;
         if (!points.isEmpty() && points.last().x() > at && !unsorted.contains(index)) unsorted.append(index);
@@ -183,6 +187,8 @@ void ScoreTrendView::setData(const ScoreTrend::Data& data, int passingMark, doub
     scorePen.setWidthF(2.5);
     m_score->setPen(scorePen);
     m_score->setPointsVisible(n <= 60);
+    // Smoothing hundreds of segments costs more than it shows.
+    setRenderHint(QPainter::Antialiasing, n <= 200);
     attach(m_score);
     connect(m_score, &QLineSeries::hovered, this, [this](const QPointF& point, bool state) {
         const int i = int(std::lround(point.x())) - 1;
@@ -194,7 +200,7 @@ void ScoreTrendView::setData(const ScoreTrend::Data& data, int passingMark, doub
         QToolTip::showText(QCursor::pos(),
                            QStringLiteral("Test %1, %2: %3%")
                                .arg(i + 1)
-                               .arg(t.finished.toString(QStringLiteral("yyyy-MM-dd hh:mm")))
+                               .arg(t.finished().toString(QStringLiteral("yyyy-MM-dd hh:mm")))
                                .arg(std::lround(t.score * 100)),
                            this);
     });

@@ -18,8 +18,10 @@ namespace ScoreTrend {
 struct Test
 {
     qint64 id = 0;
-    QDateTime finished;
-    double score = 0; // a fraction from 0 to 1
+    QString finishDate; // as the bank holds it
+    double score = 0;   // a fraction from 0 to 1
+    // Read when asked for: a thousand local times cost more than the rest of the chart.
+    QDateTime finished() const;
 };
 
 struct CategoryLine

@@ -35,7 +35,8 @@ ScoreTrend::Data testsOf(int count)
 {
     ScoreTrend::Data data;
     for (int i = 0; i < count; ++i)
-        data.tests.append({i + 1, QDateTime(QDate(2026, 1, 1).addDays(i), QTime(9, 0)), (i % 10) / 10.0});
+        data.tests.append(
+            {i + 1, QDate(2026, 1, 1).addDays(i).toString(Qt::ISODate) + QStringLiteral(" 09:00:00"), (i % 10) / 10.0});
     data.categories.append({QStringLiteral("Agency"), {QPointF(1, 50)}});
     data.categories.append({QStringLiteral("Finance"), {QPointF(1, 80)}});
     return data;
@@ -73,7 +74,7 @@ private slots:
         QCOMPARE(data.tests[0].id, 2);
         QCOMPARE(data.tests[1].id, 1);
         QCOMPARE(data.tests[2].id, 3);
-        QCOMPARE(data.tests[0].finished, QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+        QCOMPARE(data.tests[0].finished(), QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
         QCOMPARE(ScoreTrend::ScorePoints(data), (QVector<QPointF>{{1, 40}, {2, 60}, {3, 90}}));
         QCOMPARE(data.categories.size(), 2);
         QCOMPARE(data.categories[0].name, QStringLiteral("Agency"));
