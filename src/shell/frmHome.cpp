@@ -43,6 +43,8 @@ const QString kMenuSentence =
 const char* const kButtonNames[3] = {"Questions", "Test", "History"};
 // The space between the home page's parts when a large text size leaves little room (twips).
 constexpr int kCloseGap = 40;
+// The least height left to the introduction before it scrolls (twips): two lines of its text at the largest size.
+constexpr int kLeastIntro = 900;
 
 QString buttonRtf(const QString& caption, const QString& description)
 {
@@ -235,7 +237,7 @@ void frmHome::Resize()
             if (textHeight(frame->text()) > frame->text()->Height()) return false;
         return true;
     };
-    bool close = false;
+    bool close = false, scrolled = false;
     if (!buttonsFit()) {
         const int intro = std::min(RichTextBox2->Height(), textHeight(RichTextBox2) + 30);
         const int shared = (Height() - intro - ReadinessBox->Height() - 110) / 3 - 400;
@@ -254,16 +256,22 @@ void frmHome::Resize()
                 QWidget* area = main->mdiArea()->viewport();
                 visible = std::min(visible, area->height() - mapTo(area, QPoint(0, 0)).y());
             }
-            const int room = platform::toTwips(visible) - 60 - (RichTextBox2->Top() + intro + kCloseGap) -
-                             3 * kCloseGap - ReadinessBox->Height();
-            if (needed <= room) {
+            // The room for the introduction once the buttons and the readiness have theirs.
+            const int introRoom =
+                platform::toTwips(visible) - 60 - RichTextBox2->Top() - 4 * kCloseGap - needed - ReadinessBox->Height();
+            if (introRoom >= intro) {
                 for (int& h : heights)
-                    h += (room - needed) / 3;
+                    h += (introRoom - intro) / 3;
                 LayoutButtons(intro, heights, true);
                 close = true;
+            } else if (introRoom >= kLeastIntro) {
+                // A long introduction scrolls rather than push the buttons off the screen.
+                LayoutButtons(introRoom, heights, true);
+                close = scrolled = true;
             }
         }
     }
+    RichTextBox2->setVerticalScrollBarPolicy(scrolled ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     ReadinessBox->setTop(Frame1[2]->Top() + Frame1[2]->Height() + (close ? kCloseGap : 110));
     ReadinessBox->Refresh();
 }
