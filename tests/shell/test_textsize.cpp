@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTest>
 
+#include "PracticeSession.h"
 #include "TestProgram.h"
 #include "TextFit.h"
 #include "forms/Module1.h"
@@ -95,6 +96,26 @@ private slots:
         main()->mnuTextSizes[0]->trigger();
         QVERIFY(list->RichTextBox1[0]->textRTF().contains(QStringLiteral("fs35")));    // 32 x 1.1
         QVERIFY(results->RichTextBox1[1]->textRTF().contains(QStringLiteral("fs31"))); // 48 x 1.1 x 0.6
+    }
+
+    // A long category name in the question window's title bar shows whole beside the question number: written
+    // smaller where the largest text would put it under the number.
+    void aLongTitleShowsWholeAtTheLargestSize()
+    {
+        PracticeSession session;
+        QVERIFY(session.ok());
+        session.resizeMain(19200, 12000);
+        session.addCategory(QStringLiteral("Agent's Practice, Disclosures, Property Management and Math"), 3);
+        session.openCategory(QStringLiteral("Agent's Practice, Disclosures, Property Management and Math"));
+        session.main->mnuTextSizes[2]->trigger();
+        auto* question = Forms::loaded<frmQuestion>();
+        QVERIFY(question);
+        platform::RichTextBox* title = question->RichTextBox2[0];
+        platform::RichTextBox* number = question->RichTextBox2[1];
+        QVERIFY(number->text().contains(QStringLiteral("Question 1 of 3")));
+        QVERIFY(title->document()->idealWidth() <= number->x() - title->x());
+        QVERIFY(number->document()->idealWidth() <= number->width());
+        QVERIFY2(session.end(), qPrintable(session.leaks()));
     }
 
     void theStoredSizeIsUsedAtTheNextStart_data()
