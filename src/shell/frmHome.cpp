@@ -237,7 +237,7 @@ void frmHome::Resize()
             if (textHeight(frame->text()) > frame->text()->Height()) return false;
         return true;
     };
-    bool close = false, scrolled = false;
+    bool close = false, scrolled = false, readinessScrolled = false;
     if (!buttonsFit()) {
         const int intro = std::min(RichTextBox2->Height(), textHeight(RichTextBox2) + 30);
         const int shared = (Height() - intro - ReadinessBox->Height() - 110) / 3 - 400;
@@ -264,14 +264,22 @@ void frmHome::Resize()
                     h += (introRoom - intro) / 3;
                 LayoutButtons(intro, heights, true);
                 close = true;
-            } else if (introRoom >= kLeastIntro) {
-                // A long introduction scrolls rather than push the buttons off the screen.
-                LayoutButtons(introRoom, heights, true);
+            } else {
+                // A long introduction scrolls rather than push the buttons off the screen; where even that leaves
+                // too little room, the readiness scrolls too.
+                const int introHeight = std::max(introRoom, kLeastIntro);
+                const int shortBy = introHeight - introRoom;
+                if (shortBy > 0) {
+                    ReadinessBox->setHeight(std::max(ReadinessBox->Height() - shortBy, kLeastIntro / 2));
+                    readinessScrolled = true;
+                }
+                LayoutButtons(introHeight, heights, true);
                 close = scrolled = true;
             }
         }
     }
     RichTextBox2->setVerticalScrollBarPolicy(scrolled ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    ReadinessBox->setVerticalScrollBarPolicy(readinessScrolled ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     ReadinessBox->setTop(Frame1[2]->Top() + Frame1[2]->Height() + (close ? kCloseGap : 110));
     ReadinessBox->Refresh();
 }
