@@ -242,7 +242,8 @@ void frmHome::Resize()
         const int intro = std::min(RichTextBox2->Height(), textHeight(RichTextBox2) + 30);
         const int shared = (Height() - intro - ReadinessBox->Height() - 110) / 3 - 400;
         LayoutButtons(intro, {shared, shared, shared});
-        if (!buttonsFit()) {
+        // At the normal text size the buttons keep sharing the space equally, as they always have.
+        if (TextSizeFactor > 1.0 && !buttonsFit()) {
             std::array<int, 3> heights{};
             int needed = 0;
             for (int i = 0; i < 3; ++i) {

@@ -98,6 +98,22 @@ private slots:
         QVERIFY(results->RichTextBox1[1]->textRTF().contains(QStringLiteral("fs31"))); // 48 x 1.1 x 0.6
     }
 
+    // On a screen of 1024 x 768 pixels, with the long introduction of the Orvane broker's exam, the buttons stay
+    // whole at the largest size; the introduction and the readiness scroll in the room left.
+    void smallScreenKeepsTheButtonsWhole()
+    {
+        m_program = std::make_unique<TestProgram>();
+        QVERIFY(m_program->configure(QStringLiteral("Nebraska"), false));
+        QVERIFY(folder().writeFile(QStringLiteral("TextSize.txt"), "Largest\r\n"));
+        QVERIFY(m_program->start(15360, 11520));
+        frmHome* home = Forms::loaded<frmHome>();
+        QVERIFY(home && OrvaneBrokerExam);
+        for (LinkButton* button : home->Frame1)
+            QVERIFY(fitsItsText(button->text()));
+        QCOMPARE(home->RichTextBox2->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        QVERIFY(home->ReadinessBox->geometry().bottom() < home->height());
+    }
+
     // A long category name in the question window's title bar shows whole beside the question number: written
     // smaller where the largest text would put it under the number.
     void aLongTitleShowsWholeAtTheLargestSize()
