@@ -24,9 +24,9 @@ int referenceOf(const QString& topic)
 
 // "Topic:right:wrong": that many pool questions added to the topic, answered in practice (right ones with the
 // correct answer B, wrong ones with C), in `column`.
-bool addPractice(TestProgramFolder& folder, const QString& spec, const QString& column)
+bool addPractice(TestProgramFolder& folder, const QString& text, const QString& column)
 {
-    const QStringList parts = spec.split(u':');
+    const QStringList parts = text.split(u':');
     const int ref = referenceOf(parts.value(0));
     if (ref == 0 || parts.size() != 3) return false;
     const int right = parts[1].toInt(), wrong = parts[2].toInt();
@@ -41,9 +41,9 @@ bool addPractice(TestProgramFolder& folder, const QString& spec, const QString& 
 }
 
 // "ExamID|Topic:answered:correct|Topic:answered:correct...": a graded test and its category rows.
-bool addTest(TestProgramFolder& folder, const QString& spec)
+bool addTest(TestProgramFolder& folder, const QString& text)
 {
-    const QStringList parts = spec.split(u'|');
+    const QStringList parts = text.split(u'|');
     const int id = parts.value(0).toInt();
     if (!folder.exec(QStringLiteral("INSERT INTO Exam (ID, QuestionCnt, AnsweredCnt, CorrectCnt, ScorePct) VALUES "
                                     "(%1, 0, 0, 0, 0)")
