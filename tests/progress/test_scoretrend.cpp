@@ -13,9 +13,9 @@
 namespace {
 
 // "ID|date|score|Topic:score|Topic:score...": a graded test with its category scores ("-" for a Null score).
-bool addTest(TestProgramFolder& folder, const QString& spec)
+bool addTest(TestProgramFolder& folder, const QString& text)
 {
-    const QStringList parts = spec.split(u'|');
+    const QStringList parts = text.split(u'|');
     if (!folder.exec(QStringLiteral("INSERT INTO Exam (ID, FinishDate, QuestionCnt, AnsweredCnt, CorrectCnt, ScorePct) "
                                     "VALUES (%1, '%2', 10, 10, 0, %3)")
                          .arg(parts.value(0), parts.value(1), parts.value(2))))
