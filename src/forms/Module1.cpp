@@ -76,6 +76,7 @@ void ResetState()
     MainWindowRect = QuestionRect = AnswersRect = ExplanationRect = {};
     SizeFactor = 0.8;
     FontFactor = 1.0;
+    TextSizeFactor = 1.0;
     MenuLoaded = HomeLoaded = WhereToStartLoaded = CategoryLoaded = QuestionLoaded = false;
     CategoryBrokerLoaded = QuestionBrokerLoaded = SetupLoaded = TestHistoryLoaded = ReportPreviewOpen = false;
     CatQuestions = CatAnswered = CatCorrect = CatMissed = CatMarked = 0;

@@ -43,6 +43,8 @@ inline Rect AnswersRect;
 inline Rect ExplanationRect;
 inline double SizeFactor = 0.8;
 inline double FontFactor = 1.0;
+// The user's text size (1.0, 1.15 or 1.3), multiplied into FontFactor at every re-layout.
+inline double TextSizeFactor = 1.0;
 
 // Window-loaded flags
 inline bool MenuLoaded = false;

@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <cmath>
 
 #include "forms/ArrowKeys.h"
@@ -178,6 +180,36 @@ int StudyWindow::layOutBar(int bottomGap)
     return barHeight;
 }
 
+namespace {
+
+// A title too wide for the room left of the number (a long name at a large text size): the number's box first
+// narrows to its text, and a title still too wide is written smaller, so that it shows whole rather than under
+// the number.
+void fitTitle(platform::RichTextBox* title, platform::RichTextBox* number)
+{
+    QTextDocument* doc = title->document();
+    const double wide = doc->idealWidth();
+    if (wide <= number->x() - title->x()) return;
+    const int numberWidth = int(std::ceil(number->document()->idealWidth())) + 10;
+    if (numberWidth < number->width())
+        number->setGeometry(number->geometry().right() + 1 - numberWidth, number->y(), numberWidth, number->height());
+    const double room = number->x() - title->x() - 10;
+    if (wide <= room || room <= 0) return;
+    const double ratio = room / wide;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            QTextCursor cursor(doc);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            QTextCharFormat format;
+            format.setFontPointSize(fragment.charFormat().fontPointSize() * ratio);
+            cursor.mergeCharFormat(format);
+        }
+}
+
+} // namespace
+
 void StudyWindow::showTexts(const QString& title, const QString& number, const QString& body, int barHeight)
 {
     const int lineHeight = int(550 * SizeFactor);
@@ -185,6 +217,7 @@ void StudyWindow::showTexts(const QString& title, const QString& number, const Q
     platform::place(RichTextBox2[0], 0, 0, Width(), lineHeight);
     RenderRtf(RichTextBox2[1], number);
     platform::place(RichTextBox2[1], int(0.6 * Width()) - 300, 0, int(0.4 * Width()), lineHeight);
+    fitTitle(RichTextBox2[0], RichTextBox2[1]);
     RenderRtf(RichTextBox2[2], body);
     // Read out with its number line, which is drawn over the title; the focus box, which has the keys, says where
     // the user is.

@@ -18,6 +18,7 @@
 #include "practice/QuestionSet.h"
 #include "practice/frmCategory.h"
 #include "progress/ARTestResults.h"
+#include "progress/frmScoreTrend.h"
 #include "progress/frmTestReport.h"
 
 using namespace Module1;
@@ -89,6 +90,19 @@ frmTestHistory::frmTestHistory() : ChildForm(QStringLiteral("Final Test History"
     });
     connect(Frame1, &LinkButton::hovered, this, [this] { MenuColors(QStringLiteral("Reset")); });
     connect(Frame1, &LinkButton::clicked, this, &frmTestHistory::RichTextBox1_Click);
+
+    TrendButton = new LinkButton(Frame2, QStringLiteral("Trend"));
+    TrendButton->setObjectName(QStringLiteral("TrendButton"));
+    TrendButton->place(120, 120, 4455, 1095);
+    setBack(TrendButton, colors::LightGrey);
+    TrendButton->fitShape(120, 120, 4215, 855);
+    TrendButton->fitText(240, 240, 3735, 615);
+    connect(TrendButton, &LinkButton::textHovered, this, [this] {
+        platform::handPointer(TrendButton->text());
+        TrendButton->setHighlighted(true);
+    });
+    connect(TrendButton, &LinkButton::hovered, this, [this] { MenuColors(QStringLiteral("Reset")); });
+    connect(TrendButton, &LinkButton::clicked, this, &frmTestHistory::ShowScoreTrend);
 }
 
 QString frmTestHistory::HistoryQuery()
@@ -122,6 +136,10 @@ void frmTestHistory::formActivate()
     Frame1->text()->setTextRTF(
         LinkButtonRtf(QStringLiteral("   Return to Home Page"), QStringLiteral("\\fs14\\par"), false));
     Frame1->text()->Refresh();
+    TrendButton->text()->setTextRTF(
+        LinkButtonRtf(QStringLiteral("   Score Trend"), QStringLiteral("\\fs14\\par"), false));
+    TrendButton->text()->setBackColor(Frame1->text()->backColor());
+    TrendButton->text()->Refresh();
     // The newest test's report opens with the window, so its result shows at once: right after the grid has been
     // drawn, which a report would otherwise hold up.
     if (!m_opened)
@@ -141,6 +159,7 @@ void frmTestHistory::formQueryUnload()
 {
     TestHistoryLoaded = false;
     Forms::unload<frmTestReport>();
+    Forms::unload<frmScoreTrend>();
 }
 
 void frmTestHistory::Resize()
@@ -158,8 +177,10 @@ void frmTestHistory::Resize()
                     platform::toTwips(Frame2->height()));
     Frame1->setLeft(platform::toTwips(Frame2->width()) - Frame1->Width() - 300);
     // 4.
-    RectShape* shape = Frame1->shape();
-    Frame1->fitText(shape->Left() + 50, shape->Top() + 50, shape->Width() - 90, shape->Height() - 90);
+    for (LinkButton* button : {Frame1, TrendButton}) {
+        RectShape* shape = button->shape();
+        button->fitText(shape->Left() + 50, shape->Top() + 50, shape->Width() - 90, shape->Height() - 90);
+    }
     // 5.
     platform::place(DataGrid1, 150, platform::toTwips(DataGrid1->y()), Width() - 400,
                     Height() - platform::toTwips(Frame2->height()) - 1500);
@@ -169,6 +190,7 @@ void frmTestHistory::Resize()
     DataGrid1->setCellFontSize(14 * FontFactor);
     DataGrid1->setHeaderFontSize(14 * FontFactor);
     DataGrid1->viewport()->update();
+    if (auto* trend = Forms::loaded<frmScoreTrend>()) trend->Resize();
 }
 
 void frmTestHistory::DataGrid1_RowColChange(int LastRow, int LastCol)
@@ -206,6 +228,17 @@ void frmTestHistory::DataGrid1_RowColChange(int LastRow, int LastCol)
     preview->subWindow()->raise();
 }
 
+void frmTestHistory::ShowScoreTrend()
+{
+    platform::defaultPointer(TrendButton->text());
+    const bool loaded = Forms::loaded<frmScoreTrend>() != nullptr;
+    frmScoreTrend* trend = Forms::get<frmScoreTrend>();
+    if (!loaded)
+        trend->move(Left() + Width() - int(Width() * 0.75), Top() + 600, int(Width() * 0.75), int(Height() * 0.75));
+    trend->Show();
+    trend->subWindow()->raise();
+}
+
 void frmTestHistory::RichTextBox1_Click()
 {
     QuestionSet::UnloadPracticeWindows();
@@ -219,6 +252,8 @@ void frmTestHistory::MenuColors(const QString& activity)
     if (activity == QLatin1String("Reset")) {
         Frame1->setHighlighted(false);
         setBack(Frame1, colors::White);
+        TrendButton->setHighlighted(false);
+        setBack(TrendButton, colors::White);
     } else if (activity == Frame1->name()) {
         Frame1->setHighlighted(true);
     }

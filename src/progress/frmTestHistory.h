@@ -28,6 +28,8 @@ public:
     void RichTextBox1_Click();
     // "Reset": the link button in its normal colours; "Return": highlighted.
     void MenuColors(const QString& activity);
+    // "Score Trend": the chart of the tests' scores, in front where the report shows.
+    void ShowScoreTrend();
 
     // The history query.
     static QString HistoryQuery();
@@ -42,7 +44,8 @@ public:
     platform::DataGrid* DataGrid1 = nullptr;
     storage::DataControl Adodc1;
     QFrame* Frame2 = nullptr;
-    LinkButton* Frame1 = nullptr; // Frame1(0) with Shape1(0) and RichTextBox1(0)
+    LinkButton* Frame1 = nullptr;      // Frame1(0) with Shape1(0) and RichTextBox1(0)
+    LinkButton* TrendButton = nullptr; // "Score Trend", at the left of the bottom band
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;

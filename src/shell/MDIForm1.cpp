@@ -1,6 +1,7 @@
 #include "shell/MDIForm1.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -134,6 +135,18 @@ void MDIForm1::createMenus()
     mnuScreen = screen->menuAction();
     mnuScreenSet = screen->addAction(QStringLiteral("Set Screen"), this, &MDIForm1::mnuScreenSet_Click);
     mnuScreenReset = screen->addAction(QStringLiteral("Reset Screen"), this, &MDIForm1::mnuScreenReset_Click);
+    QMenu* textSize = bar->addMenu(QStringLiteral("&Text Size"));
+    mnuTextSize = textSize->menuAction();
+    auto* sizes = new QActionGroup(this);
+    const char* const sizeCaptions[3] = {"&Normal", "&Larger", "L&argest"};
+    for (int i = 0; i < 3; ++i) {
+        const auto size = ScreenLayout::TextSize(i);
+        mnuTextSizes[i] =
+            textSize->addAction(QString::fromLatin1(sizeCaptions[i]), this, [this, size] { mnuTextSize_Click(size); });
+        mnuTextSizes[i]->setCheckable(true);
+        sizes->addAction(mnuTextSizes[i]);
+    }
+    mnuTextSizes[0]->setChecked(true);
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     mnuHelp = help->menuAction();
     mnuAbout = help->addAction(QStringLiteral("&About"), this, &MDIForm1::mnuAbout_Click);
@@ -180,6 +193,9 @@ bool MDIForm1::Load()
     mnuScreen->setVisible(false);
     // 5.-6. The saved arrangement.
     ScreenLayout::Read(m_settings.userFolder());
+    const ScreenLayout::TextSize textSize = ScreenLayout::ReadTextSize(m_settings.userFolder());
+    TextSizeFactor = ScreenLayout::TextSizeFactor(textSize);
+    mnuTextSizes[int(textSize)]->setChecked(true);
     // An arrangement cut short, damaged, or saved on another screen would leave windows off screen or as stubs.
     if (!DefaultLayout &&
         !ScreenLayout::Usable(MainWindowRect, QuestionRect, AnswersRect, ExplanationRect, ScreenLayout::DesktopTwips()))
@@ -610,4 +626,16 @@ void MDIForm1::mnuEraseAnswers_Click()
 void MDIForm1::mnuGradeTest_Click()
 {
     PracticeTest::GradeTest();
+}
+
+void MDIForm1::mnuTextSize_Click(ScreenLayout::TextSize size)
+{
+    mnuTextSizes[int(size)]->setChecked(true);
+    TextSizeFactor = ScreenLayout::TextSizeFactor(size);
+    Resize();
+    // The results window is laid out by the windows that show it, not by the re-layout.
+    if (auto* results = Forms::loaded<frmResults>()) results->Resize();
+    QString error;
+    if (!ScreenLayout::WriteTextSize(m_settings.userFolder(), size, &error))
+        forms::ReportWriteFailure(QStringLiteral("the text size"), error);
 }

@@ -6,6 +6,7 @@
 
 #include "forms/MainWindow.h"
 #include "forms/Module1.h"
+#include "shell/ScreenLayout.h"
 #include "storage/AppSettings.h"
 #include "storage/Connection.h"
 #include "storage/Recordset.h"
@@ -76,6 +77,8 @@ public:
     QAction* mnuScreen = nullptr;
     QAction* mnuScreenSet = nullptr;
     QAction* mnuScreenReset = nullptr;
+    QAction* mnuTextSize = nullptr;
+    QAction* mnuTextSizes[3] = {}; // Normal, Larger, Largest
     QAction* mnuHelp = nullptr;
     QAction* mnuAbout = nullptr;
 
@@ -94,6 +97,8 @@ public:
     void mnuScreenReset_Click();
     void mnuEraseAnswers_Click();
     void mnuGradeTest_Click();
+    // Text Size: every window takes the size at once, and the choice is kept for the next start.
+    void mnuTextSize_Click(ScreenLayout::TextSize size);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSaveFile>
 #include <QScreen>
@@ -152,6 +153,59 @@ void ComputeFactors(int widthTwips, int heightTwips)
         Module1::SizeFactor = 0.67;
         Module1::FontFactor = 0.75;
     }
+    Module1::FontFactor *= Module1::TextSizeFactor;
+}
+
+double TextSizeFactor(TextSize size)
+{
+    switch (size) {
+    case TextSize::Larger:
+        return 1.15;
+    case TextSize::Largest:
+        return 1.3;
+    case TextSize::Normal:
+        break;
+    }
+    return 1.0;
+}
+
+QString TextSizeName(TextSize size)
+{
+    switch (size) {
+    case TextSize::Larger:
+        return QStringLiteral("Larger");
+    case TextSize::Largest:
+        return QStringLiteral("Largest");
+    case TextSize::Normal:
+        break;
+    }
+    return QStringLiteral("Normal");
+}
+
+QString TextSizeFilePath(const QString& programFolder)
+{
+    // Wherever Screen.txt is kept, the text size is kept beside it.
+    return QFileInfo(FilePath(programFolder)).dir().filePath(QStringLiteral("TextSize.txt"));
+}
+
+TextSize ReadTextSize(const QString& programFolder)
+{
+    QFile file(TextSizeFilePath(programFolder));
+    if (!file.open(QIODevice::ReadOnly)) return TextSize::Normal;
+    const QByteArray word = file.readLine(64).trimmed();
+    for (TextSize size : {TextSize::Larger, TextSize::Largest})
+        if (word == TextSizeName(size).toLatin1()) return size;
+    return TextSize::Normal;
+}
+
+bool WriteTextSize(const QString& programFolder, TextSize size, QString* error)
+{
+    const QByteArray out = TextSizeName(size).toLatin1() + "\r\n";
+    QSaveFile file(TextSizeFilePath(programFolder));
+    const bool ok = file.open(QIODevice::WriteOnly) && file.write(out) == out.size() && file.commit();
+    if (!ok && error)
+        *error = QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(file.fileName()), file.errorString());
+    return ok;
 }
 
 } // namespace ScreenLayout

@@ -27,8 +27,18 @@ bool Usable(const Module1::Rect& main, const Module1::Rect& question, const Modu
 // The screens' available area, twips.
 QRect DesktopTwips();
 
-// SizeFactor and FontFactor from the main window's size in twips.
+// SizeFactor and FontFactor from the main window's size in twips; FontFactor then times the text size's factor.
 void ComputeFactors(int widthTwips, int heightTwips);
+
+// The text size the user chose from the Text Size menu, kept in TextSize.txt beside Screen.txt.
+enum class TextSize { Normal, Larger, Largest };
+double TextSizeFactor(TextSize size); // 1.0, 1.15, 1.3
+QString TextSizeName(TextSize size);  // "Normal", "Larger", "Largest"
+QString TextSizeFilePath(const QString& programFolder);
+// The stored choice; Normal when there is none or it cannot be read.
+TextSize ReadTextSize(const QString& programFolder);
+// On failure the old file stays whole and *error says why.
+bool WriteTextSize(const QString& programFolder, TextSize size, QString* error = nullptr);
 
 QString FilePath(const QString& programFolder);
 

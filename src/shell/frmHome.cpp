@@ -1,16 +1,24 @@
 #include "shell/frmHome.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
+#include <QMdiArea>
 #include <QScreen>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <cmath>
+#include <memory>
 
 #include "forms/Module1.h"
 #include "forms/Placement.h"
 #include "platform/MsgBox.h"
 #include "platform/Pointer.h"
 #include "platform/Twips.h"
+#include "practice/QuestionSet.h"
 #include "practice/frmCategory.h"
+#include "practice/frmQuestion.h"
 #include "progress/PracticeTest.h"
+#include "progress/Readiness.h"
 #include "progress/frmTestHistory.h"
 #include "shell/MDIForm1.h"
 #include "shell/frmMenu.h"
@@ -33,6 +41,10 @@ const QString kMenuSentence =
                    "function on your computer. \\par");
 
 const char* const kButtonNames[3] = {"Questions", "Test", "History"};
+// The space between the home page's parts when a large text size leaves little room (twips).
+constexpr int kCloseGap = 40;
+// The least height left to the introduction before it scrolls (twips): two lines of its text at the largest size.
+constexpr int kLeastIntro = 900;
 
 QString buttonRtf(const QString& caption, const QString& description)
 {
@@ -66,6 +78,32 @@ QString orvaneStates()
         QStringLiteral("     North Dakota"),
     };
     return lines.join(QStringLiteral("\r\n"));
+}
+
+// The height in twips that a text box's text takes at the box's width. The empty paragraph that the closing
+// "\\par" leaves at the end shows nothing, so it may be cut off.
+int textHeight(const platform::RichTextBox* box)
+{
+    std::unique_ptr<QTextDocument> doc(box->document()->clone());
+    doc->setTextWidth(box->width());
+    QTextBlock last = doc->lastBlock();
+    while (last.isValid() && last.text().isEmpty() && last.previous().isValid())
+        last = last.previous();
+    const double bottom = doc->documentLayout()->blockBoundingRect(last).bottom() + doc->documentMargin();
+    return platform::toTwips(int(std::ceil(bottom)));
+}
+
+QString percent(double fraction)
+{
+    return QString::number(int(std::lround(fraction * 100))) + QLatin1Char('%');
+}
+
+// A database text inside RTF: the characters RTF gives a meaning are escaped.
+QString rtfText(QString text)
+{
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    text.replace(QLatin1Char('{'), QStringLiteral("\\{"));
+    return text.replace(QLatin1Char('}'), QStringLiteral("\\}"));
 }
 
 } // namespace
@@ -104,6 +142,20 @@ frmHome::frmHome() : ChildForm(QStringLiteral("Home"), ChildForm::Frame::Caption
         connect(button, &LinkButton::clicked, this, [this, i] { RichTextBox1_Click(i); });
         Frame1[i] = button;
     }
+
+    ReadinessBox = new platform::RichTextBox(this);
+    ReadinessBox->setObjectName(QStringLiteral("ReadinessBox"));
+    ReadinessBox->setAccessibleName(QStringLiteral("Readiness"));
+    platform::place(ReadinessBox, 120, 8100, 11655, 600);
+    connect(ReadinessBox, &platform::RichTextBox::mouseMoved, this, [this](const QPoint& pos) {
+        MenuColors(QStringLiteral("Reset"));
+        const QTextCursor at = ReadinessBox->cursorForPosition(pos);
+        if (at.charFormat().fontUnderline())
+            platform::handPointer(ReadinessBox);
+        else
+            platform::defaultPointer(ReadinessBox);
+    });
+    connect(ReadinessBox, &platform::RichTextBox::clicked, this, &frmHome::ReadinessBox_Click);
 }
 
 void frmHome::formLoad()
@@ -130,6 +182,7 @@ void frmHome::formLoad()
     m_buttonRtf[2] = buttonRtf(QStringLiteral("  Part 3 - Practice Test History"),
                                QStringLiteral("This section contains the history of your latest tests so you can "
                                               "track your progress."));
+    BuildReadinessText();
     if (auto* main = MDIForm1::instance()) {
         main->mnuExit->setVisible(true);
         main->MenuHide(true);
@@ -156,24 +209,17 @@ void frmHome::Resize()
     // 2. The introduction.
     RichTextBox2->setWidth(Width() - 300);
     RichTextBox2->setHeight(int(2500 * s));
-    // 3.-4. The buttons share the rest.
-    const int frameHeight = (Height() - RichTextBox2->Height()) / 3 - 400;
-    int top = RichTextBox2->Top() + RichTextBox2->Height() + 110;
-    for (LinkButton* frame : Frame1) {
-        frame->setWidth(Width() - 300);
-        frame->setHeight(frameHeight);
-        frame->setTop(top);
-        top = frame->Top() + frame->Height() + 110;
-    }
-    // 5. Each button's rectangle and text inside its frame.
-    for (LinkButton* frame : Frame1) {
-        RectShape* shape = frame->shape();
-        shape->place(shape->Left(), 100, frame->Width() - 200, frame->Height() - 200);
-        frame->fitText(shape->Left() + 50, shape->Top() + 50, shape->Width() - 90, shape->Height() - 90);
-    }
+    // The readiness lies under the buttons, as tall as its text; the buttons share the rest.
+    ReadinessBox->setWidth(Width() - 300);
+    ReadinessBox->setTextRTF(ScaleFontSize(m_readinessRtf, 24, f));
+    ReadinessBox->setHeight(textHeight(ReadinessBox));
+    // 3.-5.
+    const int shared = (Height() - RichTextBox2->Height() - ReadinessBox->Height() - 110) / 3 - 400;
+    LayoutButtons(RichTextBox2->Height(), {shared, shared, shared});
     // 6. The texts at the font factor.
+    // The text size enlarges the texts, not the empty line between a button's caption and its description.
     auto scaled = [f](QString rtf) {
-        rtf = ScaleFontSize(rtf, 20, f);
+        rtf = ScaleFontSize(rtf, 20, f / TextSizeFactor);
         rtf = ScaleFontSize(rtf, 32, f);
         return ScaleFontSize(rtf, 28, f);
     };
@@ -183,6 +229,173 @@ void frmHome::Resize()
         Frame1[i]->text()->setTextRTF(scaled(m_buttonRtf[i]));
         Frame1[i]->text()->Refresh();
     }
+    // With a larger text size the buttons' texts may not fit. The introduction then gives up the room below its
+    // own text. Where that is not enough, each button takes the height its text needs with closer margins, and
+    // what is left is shared equally.
+    auto buttonsFit = [this] {
+        for (LinkButton* frame : Frame1)
+            if (textHeight(frame->text()) > frame->text()->Height()) return false;
+        return true;
+    };
+    bool close = false, scrolled = false, readinessScrolled = false;
+    if (!buttonsFit()) {
+        const int intro = std::min(RichTextBox2->Height(), textHeight(RichTextBox2) + 30);
+        const int shared = (Height() - intro - ReadinessBox->Height() - 110) / 3 - 400;
+        LayoutButtons(intro, {shared, shared, shared});
+        // At the normal text size the buttons keep sharing the space equally, as they always have.
+        if (TextSizeFactor > 1.0 && !buttonsFit()) {
+            std::array<int, 3> heights{};
+            int needed = 0;
+            for (int i = 0; i < 3; ++i) {
+                // The text box lies 80 twips inside the frame's top and 70 inside its bottom.
+                heights[i] = textHeight(Frame1[i]->text()) + 150 + 15;
+                needed += heights[i];
+            }
+            // The part of the window on screen: the main window's work area may end above the window's bottom.
+            int visible = height();
+            if (auto* main = MDIForm1::instance()) {
+                QWidget* area = main->mdiArea()->viewport();
+                visible = std::min(visible, area->height() - mapTo(area, QPoint(0, 0)).y());
+            }
+            // The room for the introduction once the buttons and the readiness have theirs.
+            const int introRoom =
+                platform::toTwips(visible) - 60 - RichTextBox2->Top() - 4 * kCloseGap - needed - ReadinessBox->Height();
+            if (introRoom >= intro) {
+                for (int& h : heights)
+                    h += (introRoom - intro) / 3;
+                LayoutButtons(intro, heights, true);
+                close = true;
+            } else {
+                // A long introduction scrolls rather than push the buttons off the screen; where even that leaves
+                // too little room, the readiness scrolls too.
+                const int introHeight = std::max(introRoom, kLeastIntro);
+                const int shortBy = introHeight - introRoom;
+                if (shortBy > 0) {
+                    ReadinessBox->setHeight(std::max(ReadinessBox->Height() - shortBy, kLeastIntro / 2));
+                    readinessScrolled = true;
+                }
+                LayoutButtons(introHeight, heights, true);
+                close = scrolled = true;
+            }
+        }
+    }
+    RichTextBox2->setVerticalScrollBarPolicy(scrolled ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    ReadinessBox->setVerticalScrollBarPolicy(readinessScrolled ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    ReadinessBox->setTop(Frame1[2]->Top() + Frame1[2]->Height() + (close ? kCloseGap : 110));
+    ReadinessBox->Refresh();
+}
+
+void frmHome::LayoutButtons(int introHeight, const std::array<int, 3>& frameHeights, bool close)
+{
+    const int gap = close ? kCloseGap : 110;
+    RichTextBox2->setHeight(introHeight);
+    // 3.-4. The buttons one below the other, under the introduction.
+    int top = RichTextBox2->Top() + introHeight + gap;
+    for (int i = 0; i < 3; ++i) {
+        LinkButton* frame = Frame1[i];
+        frame->setWidth(Width() - 300);
+        frame->setHeight(frameHeights[i]);
+        frame->setTop(top);
+        top = frame->Top() + frame->Height() + gap;
+    }
+    // 5. Each button's rectangle and text inside its frame.
+    const int margin = close ? 30 : 100;
+    for (LinkButton* frame : Frame1) {
+        RectShape* shape = frame->shape();
+        shape->place(shape->Left(), margin, frame->Width() - 200, frame->Height() - 2 * margin);
+        frame->fitText(shape->Left() + 50, shape->Top() + 50, shape->Width() - 90, shape->Height() - 90);
+    }
+}
+
+void frmHome::BuildReadinessText()
+{
+    Readiness::Result r;
+    QString error;
+    bool read = false;
+    int passingMark = Readiness::DefaultPassingMark;
+    bool salesperson = true;
+    if (auto* main = MDIForm1::instance()) {
+        passingMark = main->settings().passingMark;
+        salesperson = PracticeTest::IsSalespersonCaption(main->caption());
+    }
+    {
+        storage::Connection cn;
+        read = cn.open(DbConnectString, &error) && Readiness::Compute(cn, salesperson, &r, &error);
+    }
+    const QString sh(SoftHyphen);
+    QString body;
+    m_linkNames.clear();
+    if (!read) {
+        body = QStringLiteral("\\b Readiness:\\b0  your results cannot be read (") + rtfText(error) +
+               QStringLiteral(").\\par");
+    } else {
+        // 1. The projected score.
+        body = QStringLiteral("\\b Projected exam score:\\b0  ");
+        if (r.projected) {
+            const bool passing = std::lround(*r.projected * 100) >= passingMark;
+            body += (passing ? QStringLiteral("\\cf3\\b ") : QStringLiteral("\\cf2\\b ")) + percent(*r.projected) +
+                    QStringLiteral("\\b0\\cf0  (passing mark %1%), ").arg(passingMark);
+            const int rated = int(std::count_if(r.categories.begin(), r.categories.end(),
+                                                [](const Readiness::Category& c) { return c.enough(); }));
+            if (rated == r.categories.size())
+                body += QStringLiteral("from all %1 categories of the exam.").arg(rated);
+            else
+                body += QStringLiteral("from %1 of the exam's %2 categories.").arg(rated).arg(r.categories.size());
+        } else {
+            body += QStringLiteral("too few answers yet (a category counts from %1 answers; passing mark %2%).")
+                        .arg(Readiness::MinAnswered)
+                        .arg(passingMark);
+        }
+        body += QStringLiteral("\\par");
+        // 2. The weakest categories, each a link.
+        if (!r.weakest.isEmpty()) {
+            body += r.weakest.size() > 1 ? QStringLiteral("\\b Weakest categories:\\b0  ")
+                                         : QStringLiteral("\\b Weakest category:\\b0  ");
+            QStringList parts;
+            for (const Readiness::Category& c : std::as_const(r.weakest)) {
+                parts << QStringLiteral("\\cf1\\ul ") + sh + rtfText(c.name) + sh + QStringLiteral("\\cf0\\ulnone  ") +
+                             percent(*c.accuracy());
+                m_linkNames << c.name;
+            }
+            body += parts.join(QStringLiteral(", ")) + QStringLiteral("\\par");
+        }
+        // 3. The pool seen.
+        body += QStringLiteral("\\b Questions seen in practice:\\b0  %1 of the %2 in your question pool (%3).")
+                    .arg(r.poolSeen)
+                    .arg(r.poolQuestions)
+                    .arg(percent(r.poolQuestions > 0 ? double(r.poolSeen) / r.poolQuestions : 0.0)) +
+                QStringLiteral("\\par");
+    }
+    m_readinessRtf =
+        kHeaderA +
+        QStringLiteral("{\\colortbl ;\\red0\\green0\\blue255;\\red128\\green0\\blue0;\\red0\\green128\\blue0;}") +
+        kGenerator + QStringLiteral("\\f0\\fs24 ") + body + QStringLiteral("}");
+}
+
+void frmHome::ReadinessBox_Click()
+{
+    const QString text = ReadinessBox->text();
+    const int pos = ReadinessBox->selStart();
+    for (const QString& name : std::as_const(m_linkNames)) {
+        const int at = text.indexOf(SoftHyphen + name + SoftHyphen);
+        if (at >= 0 && pos >= at && pos <= at + name.size() + 2) {
+            OpenWeakCategory(name);
+            return;
+        }
+    }
+}
+
+void frmHome::OpenWeakCategory(const QString& name)
+{
+    // As the practice questions button and the category list do: the practice progress back, then the questions.
+    {
+        storage::Connection cn;
+        if (cn.open(DbConnectString)) storage::PracticeProgress::Restore(cn);
+    }
+    platform::defaultPointer(ReadinessBox);
+    QuestionSet::OpenCategory(name);
+    Forms::get<frmQuestion>()->SetReviewFilter(0);
+    Forms::unload<frmHome>();
 }
 
 void frmHome::MenuColors(const QString& activity)

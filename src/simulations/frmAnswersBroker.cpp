@@ -156,7 +156,7 @@ void frmAnswersBroker::Resize()
         // g.
         ChoicesRtf += QStringLiteral("}");
         if (auto* scenario = Forms::loaded<frmQuestionBroker>(); scenario && scenario->Label1[2]->text() != status)
-            scenario->Label1[2]->setText(status);
+            scenario->setStatus(status);
     }
 
     // 7.-9.

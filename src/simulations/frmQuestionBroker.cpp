@@ -146,14 +146,12 @@ void frmQuestionBroker::Resize()
         Label1[i]->show();
         Shape1[i]->show();
     }
-    QFont status = Label1[2]->font();
-    status.setPointSizeF(16 * FontFactor);
-    Label1[2]->setFont(status);
+    setStatus(Label1[2]->text());
 
     // 11. The submission state.
     if (current) {
         if (rs.value(QStringLiteral("PracticeQuestionAnswer")).toString() == QLatin1String("Y")) {
-            Label1[2]->setText(QStringLiteral("Scenario Choices Submitted"));
+            setStatus(QStringLiteral("Scenario Choices Submitted"));
             Label2->show();
         } else {
             Label2->hide();
@@ -168,6 +166,16 @@ void frmQuestionBroker::Resize()
     m_rendering = false;
     Forms::get<frmAnswersBroker>()->Resize();
     if (current) LastScenarioShown = rs.value(QStringLiteral("QuestionNo")).toLongLong() == m;
+}
+
+void frmQuestionBroker::setStatus(const QString& text)
+{
+    Label1[2]->setText(text);
+    QFont status = Label1[2]->font();
+    status.setPointSizeF(16 * FontFactor);
+    while (status.pointSizeF() > 7 && QFontMetrics(status).horizontalAdvance(text) > Label1[2]->width())
+        status.setPointSizeF(status.pointSizeF() - 0.5);
+    Label1[2]->setFont(status);
 }
 
 bool frmQuestionBroker::anyScenarioUnanswered() const

@@ -17,6 +17,8 @@ public:
     void Load();
     // Renders the current scenario, then the choices window (which sets the status line).
     void Resize() override;
+    // The status line of the bar; at a large text size a long status is written smaller to show whole.
+    void setStatus(const QString& text);
 
     // Event handlers, public so that a test can run the event the user would cause.
     void Timer1_Timer() override;

@@ -69,6 +69,9 @@ AppSettings AppSettings::loadFile(const QString& iniPath)
     s.supportEmail = about("About/SupportEmail");
     s.calculator = text("Programs/Calculator", QStringLiteral("gnome-calculator;galculator;kcalc;xcalc"));
     s.definitionsPage = text("Programs/DefinitionsPage", QStringLiteral("Definitions/Velloran Definitions.htm"));
+    bool ok = false;
+    const int mark = text("Progress/PassingMark").toInt(&ok);
+    if (ok && mark >= 1 && mark <= 100) s.passingMark = mark;
     return s;
 }
 

@@ -18,6 +18,7 @@ struct AppSettings
     QString aboutSupport;
     QString calculator;      // program started by the Calculator command
     QString definitionsPage; // relative to the program folder
+    int passingMark = 70;    // per cent; the readiness on the home page and the score trend measure against it
 
     // The About texts go into the settings row and the About box: each is cut to this many characters, so a
     // damaged or oversized ini cannot make the box hang.

@@ -9,6 +9,7 @@
 #include <QTextDocument>
 
 #include "TestProgram.h"
+#include "TextFit.h"
 #include "forms/LinkButton.h"
 #include "forms/Module1.h"
 #include "platform/MsgBox.h"
@@ -149,8 +150,9 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
         QTest::addColumn<double>("size");
-        QTest::newRow("smallest main window") << 10085 << 7865 << 0.67;
-        QTest::newRow("large main window") << 18000 << 12000 << 1.15;
+        QTest::addColumn<bool>("buttonTextsFit"); // the smallest window leaves the buttons too little room
+        QTest::newRow("smallest main window") << 10085 << 7865 << 0.67 << false;
+        QTest::newRow("large main window") << 18000 << 12000 << 1.15 << true;
     }
 
     void buttonsShareTheSpaceBelowTheIntroduction()
@@ -158,6 +160,7 @@ private slots:
         QFETCH(int, width);
         QFETCH(int, height);
         QFETCH(double, size);
+        QFETCH(bool, buttonTextsFit);
         QVERIFY(prepare(QStringLiteral("Nebraska"), true));
         QVERIFY(start(width, height));
         QCOMPARE(SizeFactor, size);
@@ -167,8 +170,11 @@ private slots:
         QCOMPARE(h->Left(), 0);
         QVERIFY(qAbs(h->Width() - (main()->Width() - 250)) <= 15);
         QVERIFY(qAbs(h->Height() - (main()->Height() - menu->Height() - 1000)) <= 15);
-        QVERIFY(qAbs(h->RichTextBox2->Height() - int(2500 * size)) <= 15);
-        const int frameHeight = (h->Height() - h->RichTextBox2->Height()) / 3 - 400;
+        // The introduction is 2500 x size high, less the room below its text that the buttons' texts need.
+        QVERIFY(h->RichTextBox2->Height() <= int(2500 * size) + 15);
+        QVERIFY(fitsItsText(h->RichTextBox2));
+        // The readiness lies under the buttons; the buttons share what is left.
+        const int frameHeight = (h->Height() - h->RichTextBox2->Height() - h->ReadinessBox->Height() - 110) / 3 - 400;
         int top = h->RichTextBox2->Top() + h->RichTextBox2->Height() + 110;
         for (LinkButton* frame : h->Frame1) {
             QVERIFY(qAbs(frame->Height() - frameHeight) <= 15);
@@ -181,7 +187,11 @@ private slots:
             QVERIFY(qAbs(frame->text()->Width() - (frame->shape()->Width() - 90)) <= 15);
             // Everything lies inside the window's client area.
             QVERIFY(frame->geometry().bottom() < h->height());
+            if (buttonTextsFit) QVERIFY(fitsItsText(frame->text()));
         }
+        QVERIFY(qAbs(h->ReadinessBox->Top() - top) <= 30);
+        QVERIFY(h->ReadinessBox->geometry().bottom() < h->height());
+        QVERIFY(fitsItsText(h->ReadinessBox));
     }
 
     void buttonsHighlightUnderThePointer()

@@ -1,0 +1,37 @@
+#include "progress/frmScoreTrend.h"
+
+#include <QMdiSubWindow>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "forms/MainWindow.h"
+#include "forms/Module1.h"
+#include "platform/MsgBox.h"
+#include "progress/Readiness.h"
+#include "storage/AppSettings.h"
+#include "storage/Connection.h"
+
+frmScoreTrend::frmScoreTrend() : ChildForm(QStringLiteral("Score Trend"), Frame::CaptionAndClose)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Chart = new ScoreTrendView(this);
+    layout->addWidget(Chart);
+}
+
+void frmScoreTrend::formLoad()
+{
+    if (subWindow()) subWindow()->setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
+    QString error;
+    storage::Connection cn;
+    if (!cn.open(Module1::DbConnectString, &error) || !ScoreTrend::Load(cn, &m_data, &error))
+        platform::MsgBox(QStringLiteral("The scores of your tests cannot be read: %1").arg(error),
+                         platform::Buttons::OK, platform::Icon::Critical, QStringLiteral("Attention"));
+    Resize();
+}
+
+void frmScoreTrend::Resize()
+{
+    const auto* main = MainWindow::instance();
+    Chart->setData(m_data, main ? main->settings().passingMark : Readiness::DefaultPassingMark, Module1::FontFactor);
+}

@@ -1,0 +1,151 @@
+#include <QTest>
+
+#include "PracticeSession.h"
+#include "TextFit.h"
+#include "forms/Module1.h"
+#include "practice/frmQuestion.h"
+#include "shell/frmHome.h"
+
+using namespace Module1;
+
+// The readiness under the home page's buttons, in the running program.
+class TestReadinessPanel : public ProgramTestCase
+{
+    Q_OBJECT
+
+    frmHome* home() const { return Forms::loaded<frmHome>(); }
+    QString panel() const { return home()->ReadinessBox->text().remove(SoftHyphen); }
+
+    // The mini bank's Nebraska salesperson's exam with two more categories of the exam, 25 questions each (B is
+    // correct), and `settings` as Velloran.ini.
+    bool prepare(const QByteArray& settings = QByteArray())
+    {
+        m_program = std::make_unique<TestProgram>();
+        if (!m_program->isValid() || !m_program->configure(QStringLiteral("Nebraska"), true)) return false;
+        if (!settings.isEmpty() && !folder().writeFile(QStringLiteral("Velloran.ini"), settings)) return false;
+        QString sql = QStringLiteral("BEGIN;");
+        const char* const names[2] = {"Zoning Basics", "Appraisal Methods"};
+        for (int t = 0; t < 2; ++t) {
+            const int topic = 50 + t, reference = 50 + t;
+            sql += QStringLiteral("INSERT INTO Topic (ID, TopicName, TopicType, StateID) VALUES (%1, '%2', 1, 0);"
+                                  "INSERT INTO Reference (ID, TopicID, ReferenceName) VALUES (%3, %1, 'Ref %2');"
+                                  "INSERT INTO ExamQuestionCounts (TopicID, TestingServiceID, QuestionCount) VALUES "
+                                  "(%1, 2, 3);")
+                       .arg(topic)
+                       .arg(QString::fromLatin1(names[t]))
+                       .arg(reference);
+            for (int n = 1; n <= 25; ++n) {
+                const int id = 100 * (t + 1) + n;
+                sql += QStringLiteral("INSERT INTO Question (ID, ReferenceID, QuestionNo, QuestionText, CorrectAnswer, "
+                                      "PracticeQuestionYN) VALUES (%1, %2, %3, 'Question %3.', 'B', 1);")
+                           .arg(id)
+                           .arg(reference)
+                           .arg(n);
+                for (int c = 0; c < 4; ++c)
+                    sql += QStringLiteral("INSERT INTO Broker_Answers (QuestionID, AnswerNo, AnswerText, "
+                                          "ExplanationText) VALUES (%1, %2, 'Choice %2', 'Why %2');")
+                               .arg(id)
+                               .arg(c + 1);
+            }
+        }
+        return folder().exec(sql + QStringLiteral("COMMIT;"));
+    }
+
+    // Practice answers to the first `right` + `wrong` questions of the category numbered `t` (1 or 2).
+    bool answer(int t, int right, int wrong)
+    {
+        return folder().exec(QStringLiteral("UPDATE Question SET PracticeQuestionAnswer = CASE WHEN ID < %1 THEN 'B' "
+                                            "ELSE 'C' END WHERE ID BETWEEN %2 AND %3")
+                                 .arg(100 * t + 1 + right)
+                                 .arg(100 * t + 1)
+                                 .arg(100 * t + right + wrong));
+    }
+
+private slots:
+    void cleanup() { endProgram(); }
+
+    void tooFewAnswersSayNoNumber()
+    {
+        QVERIFY(prepare());
+        QVERIFY(answer(1, 19, 0));
+        QVERIFY(m_program->start());
+        QVERIFY(home());
+        QVERIFY2(
+            panel().contains(QStringLiteral(
+                "Projected exam score: too few answers yet (a category counts from 20 answers; passing mark 70%).")),
+            qPrintable(panel()));
+        QVERIFY(home()->readinessLinks().isEmpty());
+        QVERIFY(
+            panel().contains(QStringLiteral("Questions seen in practice: 19 of the 64 in your question pool (30%)")));
+    }
+
+    // Zoning Basics 15 of 20 (75%), Appraisal Methods 12 of 24 (50%), 3 exam questions each: 62.5% rounds to 63%.
+    void projectionAndWeakestCategories()
+    {
+        QVERIFY(prepare());
+        QVERIFY(answer(1, 15, 5));
+        QVERIFY(answer(2, 12, 12));
+        QVERIFY(m_program->start());
+        QVERIFY2(panel().contains(QStringLiteral("Projected exam score: 63% (passing mark 70%), from 2 of the exam's 6 "
+                                                 "categories.")),
+                 qPrintable(panel()));
+        QVERIFY(panel().contains(QStringLiteral("Weakest categories: Appraisal Methods 50%, Zoning Basics 75%")));
+        QCOMPARE(home()->readinessLinks(),
+                 (QStringList{QStringLiteral("Appraisal Methods"), QStringLiteral("Zoning Basics")}));
+        QVERIFY(
+            panel().contains(QStringLiteral("Questions seen in practice: 44 of the 64 in your question pool (69%)")));
+        QVERIFY(fitsItsText(home()->ReadinessBox));
+    }
+
+    void passingMarkFromTheSettingsFile_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<unsigned>("colour"); // of the score: green when it reaches the mark, else dark red
+        QTest::newRow("default mark") << QByteArray("[Database]\nPassword=\n") << QStringLiteral("(passing mark 70%)")
+                                      << 0x008000u;
+        QTest::newRow("mark of 80") << QByteArray("[Database]\nPassword=\n[Progress]\nPassingMark=80\n")
+                                    << QStringLiteral("(passing mark 80%)") << 0x000080u;
+    }
+
+    void passingMarkFromTheSettingsFile()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, shown);
+        QFETCH(unsigned, colour);
+        QVERIFY(prepare(ini));
+        QVERIFY(answer(1, 15, 5));
+        QVERIFY(m_program->start());
+        QVERIFY2(panel().contains(QStringLiteral("75% ") + shown), qPrintable(panel()));
+        platform::RichTextBox* box = home()->ReadinessBox;
+        box->setSelStart(box->text().indexOf(QStringLiteral("75%")) + 1);
+        QCOMPARE(box->selColor(), colour);
+    }
+
+    void aWeakestCategoryOpensFromItsLink()
+    {
+        QVERIFY(prepare());
+        QVERIFY(answer(1, 18, 2));
+        QVERIFY(answer(2, 10, 10));
+        QVERIFY(m_program->start());
+        QVERIFY(clickText(home()->ReadinessBox, QStringLiteral("Appraisal Methods"), 3));
+        QVERIFY(!HomeLoaded);
+        QVERIFY(Forms::loaded<frmQuestion>());
+        QCOMPARE(CurrentCategory, QStringLiteral("Appraisal Methods"));
+        QCOMPARE(SetRecordCount, int16_t(25));
+    }
+
+    // A click beside the links opens nothing.
+    void plainTextOfThePanelOpensNothing()
+    {
+        QVERIFY(prepare());
+        QVERIFY(answer(1, 18, 2));
+        QVERIFY(m_program->start());
+        QVERIFY(clickText(home()->ReadinessBox, QStringLiteral("Questions seen"), 2));
+        QVERIFY(HomeLoaded);
+        QVERIFY(!Forms::loaded<frmQuestion>());
+    }
+};
+
+QTEST_MAIN(TestReadinessPanel)
+#include "test_readinesspanel.moc"
