@@ -74,11 +74,7 @@ private slots:
                     .arg(test ? QStringLiteral("TestQuestionAnswer") : QStringLiteral("PracticeQuestionAnswer"), answer)
                     .arg(ids[0]));
         if (test) {
-            s->folder.exec(
-                QStringLiteral("UPDATE Question SET TestQuestionYN = 1, TestQuestionNo = QuestionNo WHERE ID "
-                               "IN (%1, %2)")
-                    .arg(ids[0])
-                    .arg(ids[1]));
+            s->putInTest(ids);
             // The practice answer of a question in a test is not the test's answer.
             s->folder.exec(
                 QStringLiteral("UPDATE Question SET PracticeQuestionAnswer = 'D' WHERE ID = %1").arg(ids[0]));
@@ -221,10 +217,7 @@ private slots:
     {
         start();
         const QVector<int> ids = s->addCategory(kCategory, 2);
-        s->folder.exec(QStringLiteral("UPDATE Question SET TestQuestionYN = 1, TestQuestionNo = QuestionNo WHERE ID IN "
-                                      "(%1, %2)")
-                           .arg(ids[0])
-                           .arg(ids[1]));
+        s->putInTest(ids);
         s->openTest();
         QVERIFY(clickLabel(QStringLiteral("A")));
         QCOMPARE(stored(QStringLiteral("TestQuestionAnswer"), ids[0]).toString(), QStringLiteral("A"));

@@ -107,10 +107,7 @@ private slots:
     {
         start();
         const QVector<int> ids = s->addCategory(kCategory, 2);
-        s->folder.exec(QStringLiteral("UPDATE Question SET TestQuestionYN = 1, TestQuestionNo = QuestionNo WHERE ID IN "
-                                      "(%1, %2)")
-                           .arg(ids[0])
-                           .arg(ids[1]));
+        s->putInTest(ids);
         s->openTest();
         QTest::keyClick(q()->Text1, Qt::Key_A);
         QCOMPARE(stored(QStringLiteral("TestQuestionAnswer"), ids[0]).toString(), QStringLiteral("A"));

@@ -52,6 +52,17 @@ public:
         Forms::get<frmQuestion>()->SetReviewFilter(0);
     }
 
+    // Puts the questions in the practice test (TestQuestionYN), each numbered as in its category.
+    bool putInTest(const QVector<int>& ids)
+    {
+        QStringList list;
+        for (int id : ids)
+            list << QString::number(id);
+        return folder.exec(
+            QStringLiteral("UPDATE Question SET TestQuestionYN = 1, TestQuestionNo = QuestionNo WHERE ID IN (%1)")
+                .arg(list.join(QStringLiteral(", "))));
+    }
+
     // A practice test over the questions already marked TestQuestionYN and numbered TestQuestionNo, opened as the
     // test generator opens it.
     void openTest() { PracticeTest::OpenTestSet(); }
