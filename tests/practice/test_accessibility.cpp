@@ -28,18 +28,10 @@ QString nameOf(QObject* object)
 
 } // namespace
 
-class TestAccessibility : public QObject
+class TestAccessibility : public PracticeTestCase
 {
     Q_OBJECT
-    std::unique_ptr<PracticeSession> s;
 
-    frmQuestion* q() { return Forms::get<frmQuestion>(); }
-    frmAnswers* a() { return Forms::get<frmAnswers>(); }
-    frmExplanation* e() { return Forms::get<frmExplanation>(); }
-    QVariant stored(const QString& column, int id)
-    {
-        return s->folder.scalar(QStringLiteral("SELECT %1 FROM Question WHERE ID = %2").arg(column).arg(id));
-    }
     // The name, role and checked state of each item of the choices list, one a line.
     QStringList choiceItems()
     {
@@ -56,16 +48,8 @@ class TestAccessibility : public QObject
     }
 
 private slots:
-    void init()
-    {
-        s = std::make_unique<PracticeSession>();
-        QVERIFY2(s->ok(), qPrintable(s->folder.errorString()));
-    }
-    void cleanup()
-    {
-        if (s) QVERIFY2(s->end(), qPrintable(s->leaks()));
-        s.reset();
-    }
+    void init() { start(); }
+    void cleanup() { endSession(); }
 
     void theQuestionItsChoicesAndTheExplanationByName()
     {

@@ -17,11 +17,6 @@ const QString kCategory = QStringLiteral("Synthetic Practice");
 const QChar kFilled(0x25CF);
 const QChar kEmpty(0x25CB);
 
-QString plain(platform::RichTextBox* box)
-{
-    return box->text().remove(SoftHyphen).trimmed();
-}
-
 // The circle shown in front of a choice's label ("B)", "11)").
 QChar circleOf(platform::RichTextBox* box, const QString& label)
 {
@@ -34,36 +29,16 @@ QChar circleOf(platform::RichTextBox* box, const QString& label)
 
 } // namespace
 
-class TestAnswering : public QObject
+class TestAnswering : public PracticeTestCase
 {
     Q_OBJECT
-    std::unique_ptr<PracticeSession> s;
 
-    frmQuestion* q() { return Forms::get<frmQuestion>(); }
-    frmAnswers* a() { return Forms::get<frmAnswers>(); }
-    frmExplanation* e() { return Forms::get<frmExplanation>(); }
     platform::RichTextBox* choices() { return a()->RichTextBox2; }
-    bool tick() { return !q()->Picture1[1]->isHidden(); }
-    bool cross() { return !q()->Picture1[0]->isHidden(); }
-    QVariant stored(const QString& column, int id)
-    {
-        return s->folder.scalar(QStringLiteral("SELECT %1 FROM Question WHERE ID = %2").arg(column).arg(id));
-    }
     // Clicks a choice's label, such as "B)".
     bool clickLabel(const QString& label) { return clickText(choices(), label + QLatin1Char(')')); }
 
-    void start(const QString& state = QStringLiteral("Nebraska"))
-    {
-        s = std::make_unique<PracticeSession>(state);
-        QVERIFY2(s->ok(), qPrintable(s->folder.errorString()));
-    }
-
 private slots:
-    void cleanup()
-    {
-        if (s) QVERIFY2(s->end(), qPrintable(s->leaks()));
-        s.reset();
-    }
+    void cleanup() { endSession(); }
 
     void explanationAndPicturesFollowTheStoredAnswer_data()
     {
@@ -99,11 +74,7 @@ private slots:
                     .arg(test ? QStringLiteral("TestQuestionAnswer") : QStringLiteral("PracticeQuestionAnswer"), answer)
                     .arg(ids[0]));
         if (test) {
-            s->folder.exec(
-                QStringLiteral("UPDATE Question SET TestQuestionYN = 1, TestQuestionNo = QuestionNo WHERE ID "
-                               "IN (%1, %2)")
-                    .arg(ids[0])
-                    .arg(ids[1]));
+            s->putInTest(ids);
             // The practice answer of a question in a test is not the test's answer.
             s->folder.exec(
                 QStringLiteral("UPDATE Question SET PracticeQuestionAnswer = 'D' WHERE ID = %1").arg(ids[0]));
@@ -246,10 +217,7 @@ private slots:
     {
         start();
         const QVector<int> ids = s->addCategory(kCategory, 2);
-        s->folder.exec(QStringLiteral("UPDATE Question SET TestQuestionYN = 1, TestQuestionNo = QuestionNo WHERE ID IN "
-                                      "(%1, %2)")
-                           .arg(ids[0])
-                           .arg(ids[1]));
+        s->putInTest(ids);
         s->openTest();
         QVERIFY(clickLabel(QStringLiteral("A")));
         QCOMPARE(stored(QStringLiteral("TestQuestionAnswer"), ids[0]).toString(), QStringLiteral("A"));

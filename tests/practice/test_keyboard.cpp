@@ -17,27 +17,12 @@ namespace {
 
 const QString kCategory = QStringLiteral("Synthetic Practice");
 
-QString plain(platform::RichTextBox* box)
-{
-    return box->text().remove(SoftHyphen).trimmed();
-}
-
 } // namespace
 
-class TestKeyboard : public QObject
+class TestKeyboard : public PracticeTestCase
 {
     Q_OBJECT
-    std::unique_ptr<PracticeSession> s;
 
-    frmQuestion* q() { return Forms::get<frmQuestion>(); }
-    frmAnswers* a() { return Forms::get<frmAnswers>(); }
-    frmExplanation* e() { return Forms::get<frmExplanation>(); }
-    bool cross() { return !q()->Picture1[0]->isHidden(); }
-    bool tick() { return !q()->Picture1[1]->isHidden(); }
-    QVariant stored(const QString& column, int id)
-    {
-        return s->folder.scalar(QStringLiteral("SELECT %1 FROM Question WHERE ID = %2").arg(column).arg(id));
-    }
     // A key pressed where the keyboard is; without a focus widget (the window not active), on the menu strip.
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -45,18 +30,8 @@ class TestKeyboard : public QObject
         QTest::keyClick(focus ? focus : Forms::get<frmMenu>(), Qt::Key(key), modifiers);
     }
 
-    void start(const QString& state = QStringLiteral("Nebraska"))
-    {
-        s = std::make_unique<PracticeSession>(state);
-        QVERIFY2(s->ok(), qPrintable(s->folder.errorString()));
-    }
-
 private slots:
-    void cleanup()
-    {
-        if (s) QVERIFY2(s->end(), qPrintable(s->leaks()));
-        s.reset();
-    }
+    void cleanup() { endSession(); }
 
     // Three questions answered, one marked and one re-answered with the keys only; the keys reach the question
     // window from wherever the keyboard is.
@@ -132,10 +107,7 @@ private slots:
     {
         start();
         const QVector<int> ids = s->addCategory(kCategory, 2);
-        s->folder.exec(QStringLiteral("UPDATE Question SET TestQuestionYN = 1, TestQuestionNo = QuestionNo WHERE ID IN "
-                                      "(%1, %2)")
-                           .arg(ids[0])
-                           .arg(ids[1]));
+        s->putInTest(ids);
         s->openTest();
         QTest::keyClick(q()->Text1, Qt::Key_A);
         QCOMPARE(stored(QStringLiteral("TestQuestionAnswer"), ids[0]).toString(), QStringLiteral("A"));

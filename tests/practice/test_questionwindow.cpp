@@ -17,33 +17,18 @@ namespace {
 
 const QString kCategory = QStringLiteral("Synthetic Practice");
 
-QString plain(platform::RichTextBox* box)
-{
-    return box->text().remove(SoftHyphen).trimmed();
-}
-
 } // namespace
 
-class TestQuestionWindow : public QObject
+class TestQuestionWindow : public PracticeTestCase
 {
     Q_OBJECT
-    std::unique_ptr<PracticeSession> s;
 
-    frmQuestion* q() { return Forms::get<frmQuestion>(); }
     // One timeout of the question window's timer, as 300 ms of holding an arrow bring.
-    void tick() { QMetaObject::invokeMethod(&q()->Timer1, "timeout", Qt::DirectConnection); }
+    void timerTimeout() { QMetaObject::invokeMethod(&q()->Timer1, "timeout", Qt::DirectConnection); }
 
 private slots:
-    void init()
-    {
-        s = std::make_unique<PracticeSession>();
-        QVERIFY2(s->ok(), qPrintable(s->folder.errorString()));
-    }
-    void cleanup()
-    {
-        if (s) QVERIFY2(s->end(), qPrintable(s->leaks()));
-        s.reset();
-    }
+    void init() { start(); }
+    void cleanup() { endSession(); }
 
     void opensAtTheFirstQuestionWithTitleAndNumber()
     {
@@ -140,18 +125,18 @@ private slots:
         QCOMPARE(q()->Timer1.interval(), 300);
         QVERIFY(q()->Timer1.isActive());
         for (int n = 1; n <= 3; ++n) {
-            tick();
+            timerTimeout();
             QCOMPARE(s->currentQuestionNo(), 2 + n);
         }
         // Held on past the end: the set stays at its last question.
         for (int n = 0; n < 4; ++n)
-            tick();
+            timerTimeout();
         QCOMPARE(s->currentQuestionNo(), 6);
         QCOMPARE(plain(q()->RichTextBox2[1]), QStringLiteral("Question 6 of 6"));
         QTest::mouseRelease(next, Qt::LeftButton);
         QVERIFY(!q()->Timer1.isActive());
         // A tick after the release (none comes, but a late one must not move) leaves the set where it is.
-        tick();
+        timerTimeout();
         QCOMPARE(s->currentQuestionNo(), 6);
 
         // A held key steps as the held button does: once at once, then on every tick of the timer. The
@@ -166,11 +151,11 @@ private slots:
         }
         QVERIFY(q()->Timer1.isActive());
         QCOMPARE(s->currentQuestionNo(), 5);
-        tick();
+        timerTimeout();
         QCOMPARE(s->currentQuestionNo(), 4);
         QTest::keyRelease(q()->Text1, Qt::Key_Left);
         QVERIFY(!q()->Timer1.isActive());
-        tick();
+        timerTimeout();
         QCOMPARE(s->currentQuestionNo(), 4);
     }
 

@@ -89,15 +89,16 @@ void gradedTests(TestProgramFolder& db)
 
 } // namespace
 
-class TestTestHistory : public QObject
+class TestTestHistory : public PracticeTestCase
 {
     Q_OBJECT
-    std::unique_ptr<PracticeSession> s;
 
-    void start(bool withTests = true)
+    // The program started, with three graded tests unless `withTests` is false, and the history opened from the
+    // home page.
+    void openHistory(bool withTests = true)
     {
-        s = std::make_unique<PracticeSession>();
-        QVERIFY2(s->ok(), qPrintable(s->folder.errorString()));
+        start();
+        if (QTest::currentTestFailed()) return;
         if (withTests) gradedTests(s->folder);
         platform::MsgBoxSeam::shown().clear();
         clickHomeButton(2);
@@ -109,15 +110,14 @@ class TestTestHistory : public QObject
 private slots:
     void cleanup()
     {
-        if (s) QVERIFY2(s->end(), qPrintable(s->leaks()));
-        s.reset();
+        endSession();
         platform::SaveDialogSeam::stop();
     }
 
     // The window from the home page's third button, with the menu of the history.
     void opensFromTheHomePage()
     {
-        start();
+        openHistory();
         QVERIFY(history()->Visible());
         QCOMPARE(history()->Caption(), QStringLiteral("Final Test History"));
         QVERIFY(!Forms::loaded<frmHome>());
@@ -134,7 +134,7 @@ private slots:
     // Newest first, with the captions and the formats of the columns.
     void rowsNewestFirstInTheirFormats()
     {
-        start();
+        openHistory();
         QCOMPARE(grid()->rowCount(), 3);
         QStringList captions;
         for (int c = 0; c < frmTestHistory::ColumnCount; ++c)
@@ -148,7 +148,7 @@ private slots:
     // The newest test's report opens with the window, in front of it, and the history keeps the keys.
     void newestReportOpensWithTheWindow()
     {
-        start();
+        openHistory();
         QCOMPARE(grid()->currentRow(), 0);
         auto* preview = Forms::loaded<frmTestReport>();
         QVERIFY(preview && preview->Visible());
@@ -187,7 +187,7 @@ private slots:
     // Another row, by click or key, replaces the report by its own; there is one report at a time.
     void anotherRowReplacesTheReport()
     {
-        start();
+        openHistory();
         clickRow(2);
         QCOMPARE(grid()->currentRow(), 2);
         QStringList texts = reportTexts();
@@ -211,7 +211,7 @@ private slots:
     // Closed by its own close box, the report comes back with the next row.
     void closedReportReopens()
     {
-        start();
+        openHistory();
         Forms::unload<frmTestReport>();
         clickRow(1);
         QVERIFY(Forms::loaded<frmTestReport>());
@@ -242,7 +242,7 @@ private slots:
     // No graded test: an empty grid, no report, no message.
     void emptyHistory()
     {
-        start(false);
+        openHistory(false);
         QCOMPARE(grid()->rowCount(), 0);
         QCoreApplication::processEvents();
         QVERIFY(!Forms::loaded<frmTestReport>());
@@ -254,7 +254,7 @@ private slots:
     // "Return to Home Page" closes the history with its report and any practice window, and shows the home page.
     void returnToHomePage()
     {
-        start();
+        openHistory();
         QuestionSet::OpenCategory(QStringLiteral("Property Ownership")); // a practice window left open
         QVERIFY(Forms::loaded<frmQuestion>());
         auto* link = history()->Frame1->text();
@@ -270,7 +270,7 @@ private slots:
     // The button lights up over its caption only; over its frame or the band it is plain again.
     void linkButtonHighlight()
     {
-        start();
+        openHistory();
         LinkButton* button = history()->Frame1;
         hover(button->text()->viewport());
         QVERIFY(button->highlighted());
@@ -305,7 +305,7 @@ private slots:
         QFETCH(int, height);
         QFETCH(QString, headerSize);
         QFETCH(double, gridPoints);
-        start();
+        openHistory();
         s->resizeMain(width, height);
         frmTestHistory* h = history();
         QVERIFY2(h->RichTextBox2->textRTF().contains(QStringLiteral("\\b\\f0\\") + headerSize + "    Please select"),
@@ -329,7 +329,7 @@ private slots:
     // The report's Save as PDF writes the report.
     void savesTheReportAsPdf()
     {
-        start();
+        openHistory();
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("test.pdf"));
         platform::SaveDialogSeam::script({path});

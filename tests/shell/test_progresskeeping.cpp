@@ -17,10 +17,9 @@ using namespace Module1;
 
 // Whatever way the user leaves and comes back (either Home, Part 1, Exit, the program killed, a practice test made
 // and graded or left), no practice answer or mark is lost; and Erase Answers erases for good.
-class TestProgressKeeping : public QObject
+class TestProgressKeeping : public PracticeTestCase
 {
     Q_OBJECT
-    std::unique_ptr<PracticeSession> s;
     int m_question = 0;
 
     bool run(const QString& step)
@@ -79,17 +78,9 @@ class TestProgressKeeping : public QObject
     }
 
 private slots:
-    void init()
-    {
-        s = std::make_unique<PracticeSession>();
-        QVERIFY2(s->ok(), qPrintable(s->folder.errorString()));
-    }
+    void init() { start(); }
 
-    void cleanup()
-    {
-        if (s) QVERIFY2(s->end(), qPrintable(s->leaks()));
-        s.reset();
-    }
+    void cleanup() { endSession(); }
 
     void theBankFileAloneHoldsTheProgressSoonAfterAWrite_data()
     {

@@ -20,11 +20,6 @@ const QString kFees = QStringLiteral("Fees') Or ('1'='1");
 const QString kStateLaw = QStringLiteral("Hawai'i \"Aloha\" License Law");
 const QString kSimulation = QStringLiteral("Walker's \"Lake\" Lot");
 
-QString plain(platform::RichTextBox* box)
-{
-    return box->text().remove(SoftHyphen).trimmed();
-}
-
 QList<int> ids(const QVariantList& column)
 {
     QList<int> out;

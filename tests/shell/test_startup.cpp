@@ -36,6 +36,22 @@ class TestStartup : public QObject
     Q_OBJECT
     static QString caption(MDIForm1& main) { return main.windowTitle(); }
 
+    // The program started on the Nebraska salesperson exam.
+    static bool startOnTheExam(TestProgram& program)
+    {
+        return program.configure(QStringLiteral("Nebraska"), true) && program.start();
+    }
+
+    // The place the user has reached: the bank's last question, in a category whose name has an apostrophe.
+    // Returns the question's ID.
+    static int setThePosition(TestProgramFolder& folder)
+    {
+        const int question = folder.scalar(QStringLiteral("SELECT max(ID) FROM Question")).toInt();
+        CurrentQuestionID = question;
+        LastCategory = QStringLiteral("Owner's Rights and Duties");
+        return question;
+    }
+
 private slots:
 
     void firstStartCreatesTheSettingsRowOnce()
@@ -191,12 +207,9 @@ private slots:
         QFETCH(int, way);
         TestProgram program;
         TestProgramFolder& folder = program.folder;
-        QVERIFY(folder.configureExam(QStringLiteral("Nebraska"), true));
-        QVERIFY(program.start());
+        QVERIFY(startOnTheExam(program));
         auto& main = program.main;
-        const int question = folder.scalar(QStringLiteral("SELECT max(ID) FROM Question")).toInt();
-        CurrentQuestionID = question;
-        LastCategory = QStringLiteral("Owner's Rights and Duties");
+        const int question = setThePosition(folder);
         switch (way) {
         case 0:
             main->mnuExit_Click();
@@ -232,12 +245,9 @@ private slots:
         QFETCH(int, answer);
         TestProgram program;
         TestProgramFolder& folder = program.folder;
-        QVERIFY(folder.configureExam(QStringLiteral("Nebraska"), true));
-        QVERIFY(program.start());
+        QVERIFY(startOnTheExam(program));
         auto& main = program.main;
-        const int question = folder.scalar(QStringLiteral("SELECT max(ID) FROM Question")).toInt();
-        CurrentQuestionID = question;
-        LastCategory = QStringLiteral("Owner's Rights and Duties");
+        const int question = setThePosition(folder);
         QVERIFY(folder.exec(QStringLiteral("CREATE TRIGGER failing BEFORE UPDATE ON Licensing BEGIN SELECT "
                                            "RAISE(ABORT, 'database or disk is full'); END")));
         platform::MsgBoxSeam::script({answer});
@@ -263,8 +273,7 @@ private slots:
     {
         TestProgram program;
         TestProgramFolder& folder = program.folder;
-        QVERIFY(folder.configureExam(QStringLiteral("Nebraska"), true));
-        QVERIFY(program.start());
+        QVERIFY(startOnTheExam(program));
         auto& main = program.main;
         QVERIFY(folder.exec(
             QStringLiteral("UPDATE Question SET PracticeQuestionAnswer = 'B', PracticeQuestionMarkedYN = True "
@@ -284,8 +293,7 @@ private slots:
     {
         TestProgram program;
         TestProgramFolder& folder = program.folder;
-        QVERIFY(folder.configureExam(QStringLiteral("Nebraska"), true));
-        QVERIFY(program.start());
+        QVERIFY(startOnTheExam(program));
         auto& main = program.main;
         const QString pool = QStringLiteral("FROM Question WHERE PracticeQuestionYN = True");
         // Practice progress: every pool question answered "A", the first one marked.

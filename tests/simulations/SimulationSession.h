@@ -157,6 +157,5 @@ public:
             QStringLiteral("SELECT PracticeQuestionAnswer FROM Question WHERE ID = %1").arg(scenarioId));
     }
 
-    // The plain text of a box without its soft hyphens.
-    static QString plain(platform::RichTextBox* box) { return box->text().remove(Module1::SoftHyphen).trimmed(); }
+    static QString plain(platform::RichTextBox* box) { return ::plain(box); }
 };

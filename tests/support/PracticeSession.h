@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLabel>
 #include <QTest>
 #include <QTextCursor>
 #include <memory>
@@ -51,6 +52,17 @@ public:
         Forms::get<frmQuestion>()->SetReviewFilter(0);
     }
 
+    // Puts the questions in the practice test (TestQuestionYN), each numbered as in its category.
+    bool putInTest(const QVector<int>& ids)
+    {
+        QStringList list;
+        for (int id : ids)
+            list << QString::number(id);
+        return folder.exec(
+            QStringLiteral("UPDATE Question SET TestQuestionYN = 1, TestQuestionNo = QuestionNo WHERE ID IN (%1)")
+                .arg(list.join(QStringLiteral(", "))));
+    }
+
     // A practice test over the questions already marked TestQuestionYN and numbered TestQuestionNo, opened as the
     // test generator opens it.
     void openTest() { PracticeTest::OpenTestSet(); }
@@ -96,6 +108,46 @@ public:
     int currentQuestionNo() { return set().value(QStringLiteral("QuestionNo")).toInt(); }
     int currentId() { return set().value(QStringLiteral("ID")).toInt(); }
 };
+
+// A test class whose cases each run a practice session: a case (or init()) calls start(), cleanup() calls
+// endSession(), which fails the case when a window outlived the program.
+class PracticeTestCase : public QObject
+{
+protected:
+    std::unique_ptr<PracticeSession> s;
+
+    static frmQuestion* q() { return Forms::get<frmQuestion>(); }
+    static frmAnswers* a() { return Forms::get<frmAnswers>(); }
+    static frmExplanation* e() { return Forms::get<frmExplanation>(); }
+    // The question window's cross (a wrong answer) and tick (a right one).
+    static bool cross() { return !q()->Picture1[0]->isHidden(); }
+    static bool tick() { return !q()->Picture1[1]->isHidden(); }
+
+    // A column of a question's row, as the bank holds it.
+    QVariant stored(const QString& column, int id)
+    {
+        return s->folder.scalar(QStringLiteral("SELECT %1 FROM Question WHERE ID = %2").arg(column).arg(id));
+    }
+
+    // The program started on the mini bank with the salesperson exam of `state`.
+    void start(const QString& state = QStringLiteral("Nebraska"))
+    {
+        s = std::make_unique<PracticeSession>(state);
+        QVERIFY2(s->ok(), qPrintable(s->folder.errorString()));
+    }
+
+    void endSession()
+    {
+        if (s) QVERIFY2(s->end(), qPrintable(s->leaks()));
+        s.reset();
+    }
+};
+
+// A box's text as the user reads it: without its soft hyphens, trimmed.
+inline QString plain(platform::RichTextBox* box)
+{
+    return box->text().remove(Module1::SoftHyphen).trimmed();
+}
 
 // The point in a rich text box's viewport over the middle of the character at `pos`.
 inline QPoint pointOfCharacter(platform::RichTextBox* box, int pos)
