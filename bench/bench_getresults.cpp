@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "storage/Connection.h"
 #include "forms/Module1.h"
 #include "SyntheticBank.h"
@@ -69,12 +70,6 @@ double getResults(frmCategory& list, long long* checksum)
     return ms;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -113,7 +108,7 @@ int main(int argc, char* argv[])
     }
     sqlite3_close(bare);
     storage::Connection::closeAllShared();
-    const double ma = median(a), mb = median(b);
+    const double ma = bench::median(a), mb = bench::median(b);
     std::fprintf(stderr, "getresults: GetResults %.2f ms, bare aggregate %.2f ms (medians of %d, %d questions)\n", ma,
                  mb, runs, questions);
     std::printf("ratio getresults %.2f 1.1\n", ma / mb);

@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "SyntheticBank.h"
 #include "forms/Forms.h"
 #include "forms/Module1.h"
@@ -29,40 +30,9 @@
 
 namespace {
 
-// The first paint of the watched widget.
-class PaintProbe : public QObject
-{
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) painted = true;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-double untilPainted(QWidget* widget, const QElapsedTimer& timer)
-{
-    PaintProbe probe;
-    widget->installEventFilter(&probe);
-    while (!probe.painted)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    widget->removeEventFilter(&probe);
-    return ms;
-}
-
 const QByteArray kPassword = "bench-passphrase";
 constexpr int kTests = 1000;
 constexpr int kRuns = 11;
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // 1,000 graded tests over two years, one row per category each.
 bool writeTests(sqlite3* db)
@@ -97,7 +67,7 @@ double bareHistory(sqlite3* db, QWidget& host)
     view->setModel(model);
     view->setGeometry(host.rect());
     view->show();
-    const double ms = untilPainted(view->viewport(), timer);
+    const double ms = bench::untilPainted(view->viewport(), timer);
     delete view;
     delete model;
     return ms;
@@ -113,10 +83,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "history: cannot write the bench bank\n");
         return 1;
     }
-    sqlite3* bare = nullptr;
-    sqlite3_open_v2(QFile::encodeName(dir.filePath(QStringLiteral("Velloran.db"))).constData(), &bare,
-                    SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_key(bare, kPassword.constData(), kPassword.size());
+    sqlite3* bare = bench::openKeyed(dir.filePath(QStringLiteral("Velloran.db")), kPassword);
     if (!writeTests(bare)) return 1;
 
     Module1::ResetState();
@@ -140,7 +107,7 @@ int main(int argc, char* argv[])
         timer.start();
         frmTestHistory* history = Forms::get<frmTestHistory>();
         history->Show();
-        opens.push_back(untilPainted(history->DataGrid1->viewport(), timer));
+        opens.push_back(bench::untilPainted(history->DataGrid1->viewport(), timer));
         while (!Forms::loaded<frmTestReport>())
             app.processEvents();
         app.processEvents();
@@ -164,7 +131,7 @@ int main(int argc, char* argv[])
     std::fprintf(stderr,
                  "history: grid shown %.1f ms vs bare table view %.1f ms; the newest test's report shown %.1f ms "
                  "(medians of %d, 1,000 tests)\n",
-                 median(opens), median(bares), median(reports), kRuns);
-    std::printf("ratio history_open %.2f 1.5\n", median(ratios));
+                 bench::median(opens), bench::median(bares), bench::median(reports), kRuns);
+    std::printf("ratio history_open %.2f 1.5\n", bench::median(ratios));
     return 0;
 }

@@ -23,6 +23,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "storage/Connection.h"
 #include "forms/Forms.h"
 #include "shell/MDIForm1.h"
@@ -43,12 +44,6 @@ namespace {
 const QByteArray kPassword = "bench-passphrase";
 const QString kCategory = QStringLiteral("Valuation and Finance"); // the 3,000-question category
 constexpr int kSteps = 200;
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 double rssKiB()
 {
@@ -134,9 +129,7 @@ int main(int argc, char* argv[])
     }
     const QString dbPath = dir.filePath(QStringLiteral("Velloran.db"));
 
-    sqlite3* bare = nullptr;
-    sqlite3_open_v2(QFile::encodeName(dbPath).constData(), &bare, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_key(bare, kPassword.constData(), kPassword.size());
+    sqlite3* bare = bench::openKeyed(dbPath, kPassword);
     // Every other question of the category answered, so that explanations and pictures show on half the steps.
     bench::execSql(bare, "UPDATE Question SET PracticeQuestionAnswer = 'A' WHERE QuestionNo % 2 = 0");
 
@@ -242,13 +235,13 @@ int main(int argc, char* argv[])
     const double after = rssKiB();
 
     sqlite3_close(bare);
-    const double open = median(opens), select = median(selects), one = median(steps), floor = median(floors);
+    const double open = bench::median(opens), select = bench::median(selects), one = bench::median(steps), floor = bench::median(floors);
     std::fprintf(stderr,
                  "practice: open %.1f ms vs bare select %.1f ms (3,000 questions); step %.2f ms vs bare texts %.2f ms; "
                  "memory %.0f KiB -> %.0f KiB over 1,000 steps\n",
                  open, select, one, floor, before, after);
-    std::printf("ratio practice_step %.2f 1.2\n", median(stepRatios));
-    std::printf("ratio practice_open %.2f 1.5\n", median(openRatios));
+    std::printf("ratio practice_step %.2f 1.2\n", bench::median(stepRatios));
+    std::printf("ratio practice_open %.2f 1.5\n", bench::median(openRatios));
     std::printf("ratio practice_memory_growth %.3f 1.05\n", after / before);
     closeQuestionWindows();
     return 0;

@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "SyntheticBank.h"
 #include "progress/Readiness.h"
 #include "storage/Connection.h"
@@ -22,12 +23,6 @@ namespace {
 
 const QByteArray kPassword = "bench-passphrase";
 constexpr int kRuns = 21;
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // The exam's counts for the bank's testing service, practice answers to every other question (two in three of them
 // right), and 1,000 graded tests over two years with a row per category.
@@ -80,9 +75,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     const QString path = dir.filePath(QStringLiteral("Velloran.db"));
-    sqlite3* bare = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &bare, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_key(bare, kPassword.constData(), kPassword.size());
+    sqlite3* bare = bench::openKeyed(path, kPassword);
     if (!writeProgress(bare)) return 1;
     const storage::ConnectString cs{path, QString::fromLatin1(kPassword)};
     {
@@ -121,7 +114,7 @@ int main(int argc, char* argv[])
     std::fprintf(stderr,
                  "readiness: computed %.2f ms vs one bare aggregate query %.2f ms (medians of %d; 20,500 "
                  "questions, 1,000 tests)\n",
-                 median(computed), median(bares), kRuns);
-    std::printf("ratio readiness %.2f 1.5\n", median(ratios));
+                 bench::median(computed), bench::median(bares), kRuns);
+    std::printf("ratio readiness %.2f 1.5\n", bench::median(ratios));
     return 0;
 }

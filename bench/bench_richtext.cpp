@@ -4,6 +4,7 @@
 // without a space, one paragraph with the bold switched at every character), and prints
 // "ratio richtext_large <1 MB / (10 x 100 KB)> 1.5": the time must stay linear in the text's size.
 
+#include "BenchSupport.h"
 #include "platform/RichTextBox.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -77,12 +78,6 @@ template <typename F> double perRunMicros(int iterations, F&& run)
     return timer.nsecsElapsed() / 1000.0 / iterations;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -120,8 +115,8 @@ int main(int argc, char** argv)
         oursTimes.push_back(perRunMicros(iterations, ours));
         theirsTimes.push_back(perRunMicros(iterations, theirs));
     }
-    const double oursMedian = median(oursTimes);
-    const double theirsMedian = median(theirsTimes);
+    const double oursMedian = bench::median(oursTimes);
+    const double theirsMedian = bench::median(theirsTimes);
     std::fprintf(stderr, "richtext: %d characters of RTF, %lld of text; RichTextBox %.1f us, setHtml %.1f us\n",
                  int(rtf.size()), static_cast<long long>(box.text().size()), oursMedian, theirsMedian);
     std::printf("ratio richtext %.3f 1.0\n", oursMedian / theirsMedian);

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "platform/Report.h"
 #include "simulations/SimulationReports.h"
 
@@ -98,12 +99,6 @@ template <typename F> double perRunMicros(int iterations, F&& run)
     return timer.nsecsElapsed() / 1000.0 / iterations;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -165,8 +160,8 @@ int main(int argc, char** argv)
             oursTimes.push_back(perRunMicros(1, ours));
         }
     }
-    const double oursMedian = median(oursTimes);
-    const double bareMedian = median(bareTimes);
+    const double oursMedian = bench::median(oursTimes);
+    const double bareMedian = bench::median(bareTimes);
     std::fprintf(stderr,
                  "simulation_report: %d scenarios of %d choices on %d pages, %d texts; report %.0f us, bare drawing "
                  "%.0f us (medians of %d runs)\n",

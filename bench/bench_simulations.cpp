@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "SyntheticBank.h"
 #include "forms/Forms.h"
 #include "forms/Module1.h"
@@ -35,12 +36,6 @@ constexpr int kReferences = 10;
 constexpr int kPerReference = 25;
 constexpr int kChoices = 6;
 constexpr int kSteps = 200;
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // A simulation of 250 scenarios in ten cases, six choices each, with glossary marks in the cases and the choices.
 // Every other scenario is submitted with two choices selected.
@@ -161,9 +156,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     const QString dbPath = dir.filePath(QStringLiteral("Velloran.db"));
-    sqlite3* bare = nullptr;
-    sqlite3_open_v2(QFile::encodeName(dbPath).constData(), &bare, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_key(bare, kPassword.constData(), kPassword.size());
+    sqlite3* bare = bench::openKeyed(dbPath, kPassword);
     if (!addSimulation(bare)) {
         std::fprintf(stderr, "simulations: cannot add the simulation\n");
         return 1;
@@ -294,9 +287,9 @@ int main(int argc, char* argv[])
     std::fprintf(stderr,
                  "simulations: step %.2f ms vs bare texts %.2f ms; selecting click %.2f ms vs bare update and text "
                  "%.2f ms\n",
-                 median(steps), median(stepFloors), median(clicks), median(clickFloors));
-    std::printf("ratio scenario_step %.2f 1.5\n", median(stepRatios));
-    std::printf("ratio scenario_select %.2f 1.5\n", median(clickRatios));
+                 bench::median(steps), bench::median(stepFloors), bench::median(clicks), bench::median(clickFloors));
+    std::printf("ratio scenario_step %.2f 1.5\n", bench::median(stepRatios));
+    std::printf("ratio scenario_select %.2f 1.5\n", bench::median(clickRatios));
     Forms::unloadAll();
     Forms::flushDeleted();
     return 0;

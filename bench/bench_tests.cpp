@@ -23,6 +23,7 @@
 #include <sqlite3.h>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "SyntheticBank.h"
 #include "forms/Forms.h"
 #include "forms/Module1.h"
@@ -53,12 +54,6 @@ const char* const kPractised =
 const char* const kUnpractised = "UPDATE Question SET PracticeQuestionAnswer = NULL, PracticeQuestionMarkedYN = 0, "
                                  "SavedPracticeAnswer = NULL, SavedPracticeMarkedYN = 0; "
                                  "UPDATE Licensing SET ProgressSetAsideYN = 1";
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 double msSince(const QElapsedTimer& timer)
 {
@@ -163,9 +158,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     const QString dbPath = dir.filePath(QStringLiteral("Velloran.db"));
-    sqlite3* bare = nullptr;
-    sqlite3_open_v2(QFile::encodeName(dbPath).constData(), &bare, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_key(bare, kPassword.constData(), kPassword.size());
+    sqlite3* bare = bench::openKeyed(dbPath, kPassword);
     // The durability the program writes with: no flush to the disk at each commit of the write-ahead log.
     bench::execSql(bare, "PRAGMA synchronous = NORMAL");
     // The program's banks carry no statistics (the bank builder takes none), so SQLite plans as it does for the user.
@@ -234,8 +227,8 @@ int main(int argc, char* argv[])
             createRatios.push_back(creates.back() / bareCreates.back());
             gradeRatios.push_back(grades.back() / bareGrades.back());
         }
-        return Figures{median(creates), median(bareCreates), median(createRatios),
-                       median(grades),  median(bareGrades),  median(gradeRatios)};
+        return Figures{bench::median(creates), bench::median(bareCreates), bench::median(createRatios),
+                       bench::median(grades),  bench::median(bareGrades),  bench::median(gradeRatios)};
     };
 
     // A user who has practised: a quarter of the bank answered, some marked, as set aside by the last Home.

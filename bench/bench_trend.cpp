@@ -18,46 +18,16 @@
 #include <sqlite3.h>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "SyntheticBank.h"
 #include "progress/ScoreTrend.h"
 #include "storage/Connection.h"
 
 namespace {
 
-class PaintProbe : public QObject
-{
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) painted = true;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-double untilPainted(QWidget* widget, const QElapsedTimer& timer)
-{
-    PaintProbe probe;
-    widget->installEventFilter(&probe);
-    widget->window()->show();
-    while (!probe.painted)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    widget->removeEventFilter(&probe);
-    return ms;
-}
-
 const QByteArray kPassword = "bench-passphrase";
 constexpr int kRuns = 11;
 const QSize kSize(960, 520);
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 bool writeTests(sqlite3* db)
 {
@@ -110,7 +80,7 @@ double bareChart(sqlite3* db)
     chart->createDefaultAxes();
     QChartView view(chart);
     view.resize(kSize);
-    return untilPainted(view.viewport(), timer);
+    return bench::untilPainted(view.viewport(), timer, true);
 }
 
 } // namespace
@@ -124,9 +94,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     const QString path = dir.filePath(QStringLiteral("Velloran.db"));
-    sqlite3* bare = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &bare, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_key(bare, kPassword.constData(), kPassword.size());
+    sqlite3* bare = bench::openKeyed(path, kPassword);
     if (!writeTests(bare)) return 1;
     const storage::ConnectString cs{path, QString::fromLatin1(kPassword)};
     {
@@ -150,7 +118,7 @@ int main(int argc, char* argv[])
             ScoreTrendView view;
             view.resize(kSize);
             view.setData(data, 70, 1.0);
-            shown.push_back(untilPainted(view.viewport(), timer));
+            shown.push_back(bench::untilPainted(view.viewport(), timer, true));
             if (view.scoreSeries()->count() != 1000 || view.categorySeries().size() != 6) {
                 std::fprintf(stderr, "trend: the chart does not hold the 1,000 tests and 6 categories\n");
                 return 1;
@@ -161,7 +129,7 @@ int main(int argc, char* argv[])
     }
     sqlite3_close(bare);
     std::fprintf(stderr, "trend: shown %.1f ms vs bare chart view %.1f ms (medians of %d, 1,000 tests)\n",
-                 median(shown), median(bares), kRuns);
-    std::printf("ratio trend_show %.2f 1.5\n", median(ratios));
+                 bench::median(shown), bench::median(bares), kRuns);
+    std::printf("ratio trend_show %.2f 1.5\n", bench::median(ratios));
     return 0;
 }
