@@ -200,25 +200,18 @@ int main(int argc, char* argv[])
     for (int run = 0; run < 7; ++run) {
         Forms::get<frmQuestion>()->SetReviewFilter(0);
         app.processEvents();
-        for (int first = 0; first < kSteps; first += kBlock) {
-            QElapsedTimer timer;
-            timer.start();
-            for (int i = first; i < first + kBlock; ++i) {
+        bench::alternatingBlocks(
+            kSteps, kBlock,
+            [&](int) {
                 step();
                 app.processEvents();
-            }
-            const double ours = double(timer.nsecsElapsed()) / 1e6 / kBlock;
-            timer.restart();
-            for (int i = first; i < first + kBlock; ++i) {
+            },
+            [&](int i) {
                 for (int b = 0; b < 5; ++b)
                     floorBoxes[b]->setTextRTF(texts[i][b]);
                 app.processEvents();
-            }
-            const double bare = double(timer.nsecsElapsed()) / 1e6 / kBlock;
-            steps.push_back(ours);
-            floors.push_back(bare);
-            stepRatios.push_back(ours / bare);
-        }
+            },
+            steps, floors, stepRatios);
     }
 
     // ---- memory over 1,000 steps ----

@@ -113,15 +113,6 @@ std::vector<BareText> bareTexts(const Report& report, double pixelsPerTwip)
     return texts;
 }
 
-template <typename F> double perRunMicros(int iterations, F&& run)
-{
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < iterations; ++i)
-        run();
-    return timer.nsecsElapsed() / 1000.0 / iterations;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -169,23 +160,10 @@ int main(int argc, char** argv)
     };
 
     // Many short pairs, taken in turns, so a busy moment of the machine weighs on both sides alike.
-    constexpr int warmUp = 10;
     constexpr int pairs = 150;
-    perRunMicros(warmUp, ours);
-    perRunMicros(warmUp, bare);
-    std::vector<double> oursTimes;
-    std::vector<double> bareTimes;
-    for (int pair = 0; pair < pairs; ++pair) {
-        if (pair % 2 == 0) {
-            oursTimes.push_back(perRunMicros(1, ours));
-            bareTimes.push_back(perRunMicros(1, bare));
-        } else {
-            bareTimes.push_back(perRunMicros(1, bare));
-            oursTimes.push_back(perRunMicros(1, ours));
-        }
-    }
-    const double oursMedian = bench::median(oursTimes);
-    const double bareMedian = bench::median(bareTimes);
+    const bench::PairedMedians medians = bench::alternatingPairs(10, pairs, ours, bare);
+    const double oursMedian = medians.ours;
+    const double bareMedian = medians.floor;
     std::fprintf(stderr,
                  "report_compose: %d rows on %d pages, %d texts; report %.0f us, bare drawing %.0f us "
                  "(medians of %d runs)\n",

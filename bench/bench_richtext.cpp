@@ -69,15 +69,6 @@ QString largeRtf(int bytes)
            QStringLiteral("\\b a\\b0 b").repeated(bytes / 20) + QStringLiteral("\\par}");
 }
 
-template <typename F> double perRunMicros(int iterations, F&& run)
-{
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < iterations; ++i)
-        run();
-    return timer.nsecsElapsed() / 1000.0 / iterations;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -107,13 +98,13 @@ int main(int argc, char** argv)
 
     constexpr int iterations = 40;
     constexpr int rounds = 15;
-    perRunMicros(iterations, ours);
-    perRunMicros(iterations, theirs);
+    bench::perRunMicros(iterations, ours);
+    bench::perRunMicros(iterations, theirs);
     std::vector<double> oursTimes;
     std::vector<double> theirsTimes;
     for (int round = 0; round < rounds; ++round) {
-        oursTimes.push_back(perRunMicros(iterations, ours));
-        theirsTimes.push_back(perRunMicros(iterations, theirs));
+        oursTimes.push_back(bench::perRunMicros(iterations, ours));
+        theirsTimes.push_back(bench::perRunMicros(iterations, theirs));
     }
     const double oursMedian = bench::median(oursTimes);
     const double theirsMedian = bench::median(theirsTimes);
@@ -125,7 +116,7 @@ int main(int argc, char** argv)
     const QString small = largeRtf(100 * 1024);
     const QString large = largeRtf(1024 * 1024);
     auto layOut = [&](const QString& text) {
-        return perRunMicros(1, [&] {
+        return bench::perRunMicros(1, [&] {
             box.setTextRTF(text);
             box.document()->documentLayout()->documentSize();
         });

@@ -210,25 +210,18 @@ int main(int argc, char* argv[])
     for (int run = 0; run < 7; ++run) {
         toLastScenario();
         app.processEvents();
-        for (int first = 0; first < kSteps; first += kBlock) {
-            QElapsedTimer timer;
-            timer.start();
-            for (int i = first; i < first + kBlock; ++i) {
+        bench::alternatingBlocks(
+            kSteps, kBlock,
+            [&](int) {
                 stepBack();
                 app.processEvents();
-            }
-            const double ours = double(timer.nsecsElapsed()) / 1e6 / kBlock;
-            timer.restart();
-            for (int i = first; i < first + kBlock; ++i) {
+            },
+            [&](int i) {
                 for (int b = 0; b < 2; ++b)
                     floorBoxes[b]->setTextRTF(texts[i][b]);
                 app.processEvents();
-            }
-            const double floor = double(timer.nsecsElapsed()) / 1e6 / kBlock;
-            steps.push_back(ours);
-            stepFloors.push_back(floor);
-            stepRatios.push_back(ours / floor);
-        }
+            },
+            steps, stepFloors, stepRatios);
     }
 
     // ---- one selecting click ----
