@@ -159,3 +159,23 @@ public:
 
     static QString plain(platform::RichTextBox* box) { return ::plain(box); }
 };
+
+// Test classes that drive the simulation windows: the session `s`, started by startSession() (in init()) and ended
+// by endSession() (in cleanup()), which fails when a window outlived the program.
+class SimulationTestCase : public QObject
+{
+protected:
+    std::unique_ptr<SimulationSession> s;
+
+    void startSession()
+    {
+        s = std::make_unique<SimulationSession>();
+        QVERIFY2(s->ok(), qPrintable(s->folder.errorString()));
+    }
+
+    void endSession()
+    {
+        if (s) QVERIFY2(s->end(), qPrintable(s->leaks()));
+        s.reset();
+    }
+};

@@ -115,10 +115,9 @@ platform::RowSet scenarioRows(const QVector<int>& points, const QString& selecte
 
 } // namespace
 
-class TestReports : public QObject
+class TestReports : public SimulationTestCase
 {
     Q_OBJECT
-    std::unique_ptr<Session> s;
 
     frmPreview* preview() { return Forms::loaded<frmPreview>(); }
     frmPreviewSimulation* simulationPreview() { return Forms::loaded<frmPreviewSimulation>(); }
@@ -139,16 +138,8 @@ class TestReports : public QObject
     void answer(int reply) { platform::MsgBoxSeam::script({reply}); }
 
 private slots:
-    void init()
-    {
-        s = std::make_unique<Session>();
-        QVERIFY2(s->ok(), qPrintable(s->folder.errorString()));
-    }
-    void cleanup()
-    {
-        if (s) QVERIFY2(s->end(), qPrintable(s->leaks()));
-        s.reset();
-    }
+    void init() { startSession(); }
+    void cleanup() { endSession(); }
 
     // ---- the rules, on rows of a scenario made for each case
 

@@ -23,10 +23,9 @@ QStringList messages()
 
 } // namespace
 
-class TestSimulations : public QObject
+class TestSimulations : public SimulationTestCase
 {
     Q_OBJECT
-    std::unique_ptr<Session> s;
 
     void tick() { QMetaObject::invokeMethod(&s->scenario()->Timer1, "timeout", Qt::DirectConnection); }
 
@@ -45,16 +44,8 @@ class TestSimulations : public QObject
     }
 
 private slots:
-    void init()
-    {
-        s = std::make_unique<Session>();
-        QVERIFY2(s->ok(), qPrintable(s->folder.errorString()));
-    }
-    void cleanup()
-    {
-        if (s) QVERIFY2(s->end(), qPrintable(s->leaks()));
-        s.reset();
-    }
+    void init() { startSession(); }
+    void cleanup() { endSession(); }
 
     void theCategoryRowOpensTheList()
     {
