@@ -155,7 +155,8 @@ inline bool writeSyntheticBank(const QString& path, const QByteArray& password)
     sqlite3_finalize(reference);
     sqlite3_finalize(question);
     sqlite3_finalize(choice);
-    ok = ok && execSql(db, "COMMIT") && execSql(db, "ANALYZE");
+    // The statistics setup takes when it marks the pool, and no others.
+    ok = ok && execSql(db, "COMMIT") && storage::refreshPoolStatistics(db, &error);
     sqlite3_close(db);
     return ok;
 }

@@ -161,8 +161,6 @@ int main(int argc, char* argv[])
     sqlite3* bare = bench::openKeyed(dbPath, kPassword);
     // The durability the program writes with: no flush to the disk at each commit of the write-ahead log.
     bench::execSql(bare, "PRAGMA synchronous = NORMAL");
-    // The program's banks carry no statistics (the bank builder takes none), so SQLite plans as it does for the user.
-    bench::execSql(bare, "DROP TABLE IF EXISTS sqlite_stat1");
     // The exam's 80 questions over the six categories (the settings row's service is 2).
     bench::execSql(bare, "INSERT INTO ExamQuestionCounts (TopicID, TestingServiceID, QuestionCount) SELECT ID, 2, "
                          "CASE WHEN ID <= 2 THEN 14 ELSE 13 END FROM Topic");

@@ -142,7 +142,7 @@ bool storeAll(storage::Connection& cn, const StateExam& state, bool salesperson,
         if (!rs.update(error)) return false;
         ++out.poolSize;
     }
-    return true;
+    return storage::refreshPoolStatistics(cn.handle(), error);
 }
 
 } // namespace

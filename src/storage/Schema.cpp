@@ -1,6 +1,7 @@
 #include "storage/Schema.h"
 
 #include <QRegularExpression>
+#include <functional>
 #include <sqlite3.h>
 
 #include "storage/SqliteUtil.h"
@@ -109,6 +110,46 @@ QString progressIndex()
         .arg(QString::fromLatin1(kProgress));
 }
 
+// A category's references in name order, and the pool questions of a reference in number order with their test
+// state, without reading the questions: the test generator's counts and its walk over a category, and a practice
+// category read in its own order. Setup numbers a reference's questions in ID order, so the walk meets them in
+// that order whatever the test state.
+const char* const kPoolIndexes[] = {
+    "CREATE INDEX Reference_TopicName ON Reference (TopicID, ReferenceName)",
+    "CREATE INDEX Question_PoolReference ON Question (PracticeQuestionYN, ReferenceID, QuestionNo, ID, "
+    "TestQuestionYN, TestQuestionNo)",
+};
+
+// How many pool questions a reference holds, for SQLite's planner: without it SQLite takes "in the pool" to pick
+// out a few questions and reads the whole pool before the few references of a category. Taken again whenever the
+// pool is marked.
+const char* const kPoolStatistics = "ANALYZE Question_PoolReference";
+
+QStringList poolIndexes()
+{
+    QStringList sql;
+    for (const char* statement : kPoolIndexes) sql << QString::fromLatin1(statement);
+    return sql;
+}
+
+// Runs `sql`, then `more`, in one immediate transaction; on a failure nothing of it stays and `error` says what
+// failed.
+bool inOneTransaction(sqlite3* db, const QStringList& sql, const QString& what, QString* error,
+                      const std::function<bool(QString*)>& more = {})
+{
+    QString err;
+    bool ok = detail::execAll(db, QStringLiteral("BEGIN IMMEDIATE"), &err);
+    for (const QString& statement : sql)
+        if (ok && !(ok = detail::execAll(db, statement, &err))) break;
+    if (ok && more) ok = more(&err);
+    if (ok) ok = detail::execAll(db, QStringLiteral("COMMIT"), &err);
+    if (!ok) {
+        detail::execAll(db, QStringLiteral("ROLLBACK"), nullptr);
+        if (error) *error = QStringLiteral("%1: %2").arg(what, err);
+    }
+    return ok;
+}
+
 bool hasColumn(sqlite3* db, const char* table, const char* column)
 {
     detail::Statement st;
@@ -118,48 +159,74 @@ bool hasColumn(sqlite3* db, const char* table, const char* column)
     return false;
 }
 
-bool hasTable(sqlite3* db, const char* table)
+bool hasSchemaObject(sqlite3* db, const char* type, const char* name)
 {
     detail::Statement st;
-    return st.prepare(db, QByteArrayLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?")) &&
-           st.bind(1, QString::fromLatin1(table)) && sqlite3_step(st.get()) == SQLITE_ROW;
+    return st.prepare(db, QByteArrayLiteral("SELECT 1 FROM sqlite_master WHERE type = ? AND name = ?")) &&
+           st.bind(1, QString::fromLatin1(type)) && st.bind(2, QString::fromLatin1(name)) &&
+           sqlite3_step(st.get()) == SQLITE_ROW;
 }
 
-} // namespace
-
-bool upgradeSchema(sqlite3* db, QString* error)
+bool hasTable(sqlite3* db, const char* table)
 {
-    if (!hasTable(db, "Question") || hasColumn(db, "Question", "PracticeFirstAnswer")) return true;
+    return hasSchemaObject(db, "table", table);
+}
+
+bool hasIndex(sqlite3* db, const char* index)
+{
+    return hasSchemaObject(db, "index", index);
+}
+
+bool addFirstTryAnswers(sqlite3* db, QString* error)
+{
     QStringList sql;
-    sql << QStringLiteral("BEGIN IMMEDIATE");
     sql << QStringLiteral("ALTER TABLE Question ADD COLUMN %1").arg(nocase(QStringLiteral("PracticeFirstAnswer")));
     sql << QStringLiteral("ALTER TABLE Question ADD COLUMN %1").arg(nocase(QStringLiteral("SavedPracticeFirstAnswer")));
     // The store, restore and erase queries and the indexes they search by take the new columns in.
     sql << QStringLiteral("DROP INDEX IF EXISTS Question_PracticeUnsaved") << practiceUnsavedIndex();
     sql << QStringLiteral("DROP INDEX IF EXISTS Question_Progress") << progressIndex();
-    QString err;
-    bool ok = true;
-    for (const QString& statement : std::as_const(sql))
-        if (!(ok = detail::execAll(db, statement, &err))) break;
-    if (ok && hasTable(db, "StoredQuery")) {
+    const auto storedQueriesAgain = [db](QString* err) {
+        if (!hasTable(db, "StoredQuery")) return true;
         for (const StoredQuery& q : storedQueries()) {
             const QString name = QString::fromLatin1(q.name);
             if (!name.contains(QLatin1String("Part1")) && name != QLatin1String("Application_EraseAnswers")) continue;
             detail::Statement st;
             if (!st.prepare(db, QByteArrayLiteral("UPDATE StoredQuery SET SqlText = ? WHERE Name = ?")) ||
                 !st.bind(1, q.sql) || !st.bind(2, name) || sqlite3_step(st.get()) != SQLITE_DONE) {
-                err = detail::errorText(db);
-                ok = false;
-                break;
+                *err = detail::errorText(db);
+                return false;
             }
         }
-    }
-    if (ok) ok = detail::execAll(db, QStringLiteral("COMMIT"), &err);
-    if (!ok) {
-        detail::execAll(db, QStringLiteral("ROLLBACK"), nullptr);
-        if (error) *error = QStringLiteral("Cannot add the first-try answers to the database: %1").arg(err);
-    }
-    return ok;
+        return true;
+    };
+    return inOneTransaction(db, sql, QStringLiteral("Cannot add the first-try answers to the database"), error,
+                            storedQueriesAgain);
+}
+
+// The indexes of an earlier build read a category's pool question by question; these read it reference by
+// reference, in order.
+bool addPoolIndexes(sqlite3* db, QString* error)
+{
+    QStringList sql;
+    sql << QStringLiteral("DROP INDEX IF EXISTS Reference_TopicID")
+        << QStringLiteral("DROP INDEX IF EXISTS Question_PracticeQuestionYN")
+        << QStringLiteral("DROP INDEX IF EXISTS Question_PoolReference") << poolIndexes()
+        << QString::fromLatin1(kPoolStatistics);
+    return inOneTransaction(db, sql, QStringLiteral("Cannot add the pool's indexes to the database"), error);
+}
+
+} // namespace
+
+bool upgradeSchema(sqlite3* db, QString* error)
+{
+    if (!hasTable(db, "Question")) return true;
+    if (!hasColumn(db, "Question", "PracticeFirstAnswer") && !addFirstTryAnswers(db, error)) return false;
+    return hasIndex(db, "Reference_TopicName") || addPoolIndexes(db, error);
+}
+
+bool refreshPoolStatistics(sqlite3* db, QString* error)
+{
+    return detail::execAll(db, QString::fromLatin1(kPoolStatistics), error);
 }
 
 QString examFlagColumn(const QString& tsName, bool salesperson)
@@ -241,19 +308,14 @@ bool createSchema(sqlite3* db, const QStringList& serviceNames, QString* error)
     sql << QStringLiteral("CREATE TABLE VideosWebSite (VideosPath TEXT)");
     sql << QStringLiteral("CREATE TABLE StoredQuery (Name TEXT PRIMARY KEY COLLATE NOCASE, SqlText TEXT)");
 
-    sql << QStringLiteral("CREATE INDEX Reference_TopicID ON Reference (TopicID)");
     sql << QStringLiteral("CREATE INDEX Question_ReferenceID ON Question (ReferenceID)");
-    sql << QStringLiteral("CREATE INDEX Question_PracticeQuestionYN ON Question (PracticeQuestionYN)");
     sql << QStringLiteral("CREATE INDEX Question_TestQuestionYN ON Question (TestQuestionYN)");
     sql << QStringLiteral("CREATE INDEX Broker_Answers_QuestionID ON Broker_Answers (QuestionID, AnswerID)");
     sql << QStringLiteral("CREATE UNIQUE INDEX Topic_TopicName ON Topic (TopicName)");
     sql << QStringLiteral("CREATE INDEX GlossaryTerm_Term ON GlossaryTerm (Term)");
     sql << QStringLiteral("CREATE INDEX ExamResults_ExamID ON ExamResults (ExamID)");
     sql << QStringLiteral("CREATE INDEX ExamQuestionCounts_Topic ON ExamQuestionCounts (TopicID, TestingServiceID)");
-    // The pool questions of a reference with their test state, without reading the questions: the test generator's
-    // counts and its walk over a category (within a reference in ID order, whatever the test state).
-    sql << QStringLiteral("CREATE INDEX Question_PoolReference ON Question (PracticeQuestionYN, ReferenceID, ID, "
-                          "TestQuestionYN, TestQuestionNo)");
+    sql << poolIndexes();
     sql << practiceUnsavedIndex();
     sql << QStringLiteral("CREATE INDEX Question_BrokerUnsaved ON Question (ID) WHERE %1")
                .arg(QString::fromLatin1(kBrokerUnsaved));

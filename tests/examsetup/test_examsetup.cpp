@@ -136,6 +136,12 @@ private slots:
         QCOMPARE(stored->numericQuestions, s.numericQuestions);
         QCOMPARE(stored->poolSize, int(pool.count(u',') + 1));
         QCOMPARE(ids(QStringLiteral("PracticeQuestionYN = True")), pool);
+        // SQLite's planner learns the pool's size with it: how many questions the pool flag picks out.
+        QCOMPARE(m_folder
+                     ->scalar(QStringLiteral("SELECT stat FROM sqlite_stat1 WHERE idx = 'Question_PoolReference'"))
+                     .toString()
+                     .section(u' ', 0, 0),
+                 m_folder->scalar(QStringLiteral("SELECT count(*) FROM Question")).toString());
         QCOMPARE(m_folder->scalar(QStringLiteral("SELECT AppCaption FROM Licensing")).toString(), caption);
         QCOMPARE(m_folder->scalar(QStringLiteral("SELECT StateID FROM Licensing")).toInt(), s.stateId);
         QCOMPARE(m_folder->scalar(QStringLiteral("SELECT IsSalesperson FROM Licensing")).toBool(), salesperson);

@@ -93,6 +93,7 @@ private slots:
     void storedQueriesWriteOnlyWhatChanges();
     void categoryWithApostrophe();
     void aBankOfAnEarlierBuildGetsTheFirstTryColumns();
+    void aBankOfAnEarlierBuildGetsThePoolIndexes();
 
 private:
     QString rowsAsText(const QString& sql, const QString& fields);
@@ -576,6 +577,44 @@ void TestBankQueries::aBankOfAnEarlierBuildGetsTheFirstTryColumns()
                           "('Question_PracticeUnsaved', 'Question_Progress')")
                  .toInt(),
              2);
+
+    // Opened once more, the bank is left as it is.
+    const QVariant schema = m_folder->scalar("SELECT group_concat(sql) FROM sqlite_master");
+    storage::Connection::closeShared(m_folder->connectString());
+    QCOMPARE(m_folder->scalar("SELECT group_concat(sql) FROM sqlite_master"), schema);
+}
+
+// A bank of an earlier build reads a category's pool question by question, through indexes on the pool flag alone.
+// Opened again, it gets the indexes that read it reference by reference, and the statistics that tell SQLite the
+// pool flag picks out many questions: the test generator's walk over a category then reads its references in name
+// order and sorts nothing.
+void TestBankQueries::aBankOfAnEarlierBuildGetsThePoolIndexes()
+{
+    const QString walk = "EXPLAIN QUERY PLAN SELECT Question.ID, Question.TestQuestionYN, Question.TestQuestionNo "
+                         "FROM Reference INNER JOIN Question ON Reference.ID = Question.ReferenceID WHERE "
+                         "Reference.TopicID = 1 AND Question.PracticeQuestionYN = 1 ORDER BY Reference.ReferenceName";
+    const auto plan = [&] {
+        QStringList steps;
+        for (const QVariantList& row : m_folder->rows(walk)) steps << row.last().toString();
+        return steps.join("; ");
+    };
+    const QString indexes = "SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master WHERE type = "
+                            "'index' AND tbl_name IN ('Question', 'Reference') AND sql IS NOT NULL ORDER BY name)";
+    const QVariant now = m_folder->scalar(indexes);
+    QVERIFY(m_folder->exec("DROP INDEX Reference_TopicName"));
+    QVERIFY(m_folder->exec("DROP INDEX Question_PoolReference"));
+    QVERIFY(m_folder->exec("CREATE INDEX Reference_TopicID ON Reference (TopicID)"));
+    QVERIFY(m_folder->exec("CREATE INDEX Question_PracticeQuestionYN ON Question (PracticeQuestionYN)"));
+    QVERIFY(m_folder->exec("CREATE INDEX Question_PoolReference ON Question (PracticeQuestionYN, ReferenceID, ID, "
+                           "TestQuestionYN, TestQuestionNo)"));
+    QVERIFY(m_folder->exec("DROP TABLE IF EXISTS sqlite_stat1"));
+    QVERIFY(m_folder->scalar(indexes) != now);
+
+    storage::Connection::closeShared(m_folder->connectString());
+    QCOMPARE(m_folder->scalar(indexes), now);
+    QCOMPARE(m_folder->scalar("SELECT CAST(stat AS INTEGER) FROM sqlite_stat1 WHERE idx = 'Question_PoolReference'"),
+             m_folder->scalar("SELECT count(*) FROM Question"));
+    QVERIFY2(!plan().contains("TEMP B-TREE") && plan().contains("Reference_TopicName"), qPrintable(plan()));
 
     // Opened once more, the bank is left as it is.
     const QVariant schema = m_folder->scalar("SELECT group_concat(sql) FROM sqlite_master");
