@@ -140,6 +140,23 @@ bool matches(const QVariant& cell, const Criteria& c)
 
 Recordset::~Recordset() = default;
 
+QVector<QVariant>& Recordset::row(int r) const
+{
+    QVector<QVariant>& values = m_rows[r];
+    if (values.isEmpty() && !m_types.isEmpty()) {
+        values = detail::unpackRow(m_packed[r], m_types);
+        m_packed[r] = QByteArray();
+    }
+    return values;
+}
+
+QVariant Recordset::cell(int r, int column) const
+{
+    const QVector<QVariant>& values = m_rows[r];
+    if (!values.isEmpty() || m_types.isEmpty()) return values.value(column);
+    return detail::unpackValue(m_packed[r], column, m_types[column]);
+}
+
 bool Recordset::open(Connection& connection, const QString& sql, QString* error)
 {
     if (!connection.isOpen()) {
@@ -188,7 +205,9 @@ void Recordset::close()
 {
     m_open = false;
     m_names.clear();
+    m_types.clear();
     m_rows.clear();
+    m_packed.clear();
     m_tables.clear();
     m_origins.clear();
     m_dirty.clear();
@@ -221,14 +240,10 @@ bool Recordset::load(QString* error)
     QVector<detail::ColumnType> types(n);
     for (int i = 0; i < n; ++i)
         types[i] = detail::columnType(st.get(), i);
-    QVector<QVector<QVariant>> rows;
+    QVector<QByteArray> packed;
     int rc;
-    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
-        QVector<QVariant> row(n);
-        for (int i = 0; i < n; ++i)
-            row[i] = detail::columnValue(st.get(), i, types[i]);
-        rows.push_back(std::move(row));
-    }
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW)
+        packed.push_back(detail::packRow(st.get(), n));
     if (rc != SQLITE_DONE) {
         setError(error, errorText(db) + QStringLiteral(" (in: ") + m_sql + u')');
         return false;
@@ -250,7 +265,9 @@ bool Recordset::load(QString* error)
     m_names = names;
     m_tables = tables;
     m_origins = origins;
-    m_rows = std::move(rows);
+    m_types = std::move(types);
+    m_rows = QVector<QVector<QVariant>>(packed.size());
+    m_packed = std::move(packed);
     m_keyColumn = keyColumn;
     m_keyName = keyName;
     m_dirty = QVector<bool>(n, false);
@@ -337,7 +354,7 @@ QVariant Recordset::value(const QString& name) const
 QVariant Recordset::value(int column) const
 {
     if (bof() || eof() || column < 0 || column >= m_names.size()) return {};
-    return m_rows[m_pos][column];
+    return cell(m_pos, column);
 }
 
 bool Recordset::isNull(const QString& name) const
@@ -353,13 +370,13 @@ void Recordset::setValue(const QString& name, const QVariant& value)
         return;
     }
     if (bof() || eof()) return;
-    if (m_beforeEdit.isEmpty()) m_beforeEdit = m_rows[m_pos];
+    if (m_beforeEdit.isEmpty()) m_beforeEdit = row(m_pos);
     QVariant v = value;
     if (v.typeId() == QMetaType::Bool)
         v = QVariant(qlonglong(v.toBool() ? 1 : 0)); // Yes/No columns hold 0 and 1
     else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::Short || v.typeId() == QMetaType::UInt)
         v = QVariant(v.toLongLong());
-    m_rows[m_pos][c] = v;
+    row(m_pos)[c] = v;
     m_dirty[c] = true;
 }
 
@@ -367,10 +384,11 @@ void Recordset::addNew()
 {
     flushPending();
     if (!m_open) return;
-    QVector<QVariant> row(m_names.size());
-    m_rows.push_back(row);
+    const QVector<QVariant> added(m_names.size());
+    m_rows.push_back(added);
+    m_packed.push_back(QByteArray());
     m_pos = int(m_rows.size()) - 1;
-    m_beforeEdit = row;
+    m_beforeEdit = added;
     m_adding = true;
 }
 
@@ -435,7 +453,7 @@ bool Recordset::insertRow(Connection& conn, QString* error)
             return false;
         }
         columns << quoteName(m_origins[i]);
-        values << m_rows[m_pos][i];
+        values << row(m_pos)[i];
     }
     QString sql = QStringLiteral("INSERT INTO %1 ").arg(quoteName(table));
     if (columns.isEmpty())
@@ -474,7 +492,7 @@ bool Recordset::insertRow(Connection& conn, QString* error)
             back.bind(1, qlonglong(rowid));
             if (sqlite3_step(back.get()) == SQLITE_ROW)
                 for (int k = 0; k < readIndex.size(); ++k)
-                    m_rows[m_pos][readIndex[k]] = detail::columnValue(back.get(), k);
+                    row(m_pos)[readIndex[k]] = detail::columnValue(back.get(), k);
         }
     }
     return true;
@@ -520,9 +538,9 @@ bool Recordset::updateRow(Connection& conn, QString* error)
         if (ok) {
             int p = 1;
             for (int i : cols)
-                st.bind(p++, m_rows[m_pos][i]);
+                st.bind(p++, row(m_pos)[i]);
             // the key as read, in case the key field itself was changed
-            const QVector<QVariant>& before = m_beforeEdit.isEmpty() ? m_rows[m_pos] : m_beforeEdit;
+            const QVector<QVariant>& before = m_beforeEdit.isEmpty() ? row(m_pos) : m_beforeEdit;
             st.bind(p, before[key]);
             ok = sqlite3_step(st.get()) == SQLITE_DONE;
         }
@@ -540,7 +558,10 @@ bool Recordset::updateRow(Connection& conn, QString* error)
 void Recordset::discardPending()
 {
     if (m_adding) {
-        if (!m_rows.isEmpty()) m_rows.removeLast();
+        if (!m_rows.isEmpty()) {
+            m_rows.removeLast();
+            m_packed.removeLast();
+        }
         m_pos = int(m_rows.size());
     } else if (!m_beforeEdit.isEmpty() && m_pos >= 0 && m_pos < m_rows.size()) {
         m_rows[m_pos] = m_beforeEdit;
@@ -573,13 +594,13 @@ bool Recordset::find(const QString& criteria, bool forward)
     if (col >= 0 && n > 0) {
         if (forward) {
             for (int i = qMax(m_pos, 0); i < n && !found; ++i)
-                if (matches(m_rows[i][col], c)) {
+                if (matches(cell(i, col), c)) {
                     m_pos = i;
                     found = true;
                 }
         } else {
             for (int i = qMin(m_pos, n - 1); i >= 0 && !found; --i)
-                if (matches(m_rows[i][col], c)) {
+                if (matches(cell(i, col), c)) {
                     m_pos = i;
                     found = true;
                 }
@@ -597,8 +618,13 @@ std::unique_ptr<Recordset> Recordset::clone() const
     copy->m_sql = m_sql;
     copy->m_open = m_open;
     copy->m_names = m_names;
+    copy->m_types = m_types;
     copy->m_rows = m_rows;
-    if (m_adding && !copy->m_rows.isEmpty()) copy->m_rows.removeLast();
+    copy->m_packed = m_packed;
+    if (m_adding && !copy->m_rows.isEmpty()) {
+        copy->m_rows.removeLast();
+        copy->m_packed.removeLast();
+    }
     copy->m_tables = m_tables;
     copy->m_origins = m_origins;
     copy->m_dirty = QVector<bool>(m_names.size(), false);

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "storage/Connection.h"
+#include "storage/ColumnType.h"
 
 namespace storage {
 
@@ -72,12 +73,17 @@ private:
     bool updateRow(Connection& conn, QString* error);
     void discardPending();
     QString insertTable() const;
+    QVector<QVariant>& row(int r) const; // the row's values, unpacked at the first look
+    QVariant cell(int r, int column) const;
 
     ConnectString m_cs;
     QString m_sql;
     bool m_open = false;
     QStringList m_names;
-    QVector<QVector<QVariant>> m_rows;
+    QVector<detail::ColumnType> m_types;
+    // Rows as read: a row's values are unpacked from its packed copy when it is first looked at.
+    mutable QVector<QVector<QVariant>> m_rows;
+    mutable QVector<QByteArray> m_packed;
     int m_pos = -1;
     // per column: source table and origin column (empty when computed)
     QStringList m_tables;

@@ -1,6 +1,7 @@
 #include "storage/SqliteUtil.h"
 
 #include <QDateTime>
+#include <cstring>
 
 namespace storage::detail {
 
@@ -133,6 +134,66 @@ QDateTime fixedDateTime(const char* text, int size)
     return QDateTime(date, time);
 }
 
+QVariant textValue(const char* text, int size, const ColumnType& type)
+{
+    const QString value = QString::fromUtf8(text, size);
+    if (type.date) {
+        QDateTime when = fixedDateTime(text, size);
+        if (!when.isValid()) when = QDateTime::fromString(value, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!when.isValid()) when = QDateTime::fromString(value, Qt::ISODate);
+        if (when.isValid()) return QVariant(when);
+    }
+    return QVariant(value);
+}
+
+// A packed value: its SQLite type in one byte, then 8 bytes of an integer or a real, or the length (4 bytes) and
+// the bytes of a text or a blob.
+constexpr int kNumberSize = 8;
+constexpr int kLengthSize = 4;
+
+template <typename T> T readAt(const char* at)
+{
+    T v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+// The packed value that starts at `at`, and where the next one starts.
+QVariant unpackAt(const char*& at, const ColumnType& type)
+{
+    const char tag = *at++;
+    switch (tag) {
+    case SQLITE_INTEGER: {
+        const auto v = readAt<qint64>(at);
+        at += kNumberSize;
+        return QVariant(qlonglong(v));
+    }
+    case SQLITE_FLOAT: {
+        const auto v = readAt<double>(at);
+        at += kNumberSize;
+        return QVariant(v);
+    }
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        const auto size = readAt<qint32>(at);
+        const char* data = at + kLengthSize;
+        at = data + size;
+        return tag == SQLITE_BLOB ? QVariant(QByteArray(data, size)) : textValue(data, size, type);
+    }
+    default:
+        return QVariant(type.nullType);
+    }
+}
+
+void skipAt(const char*& at)
+{
+    const char tag = *at++;
+    if (tag == SQLITE_INTEGER || tag == SQLITE_FLOAT)
+        at += kNumberSize;
+    else if (tag == SQLITE_TEXT || tag == SQLITE_BLOB)
+        at += kLengthSize + readAt<qint32>(at);
+}
+
 } // namespace
 
 QVariant columnValue(sqlite3_stmt* stmt, int column, const ColumnType& type)
@@ -150,16 +211,84 @@ QVariant columnValue(sqlite3_stmt* stmt, int column, const ColumnType& type)
     }
     default: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-        const QString value = QString::fromUtf8(text, sqlite3_column_bytes(stmt, column));
-        if (type.date) {
-            QDateTime when = fixedDateTime(text, sqlite3_column_bytes(stmt, column));
-            if (!when.isValid()) when = QDateTime::fromString(value, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            if (!when.isValid()) when = QDateTime::fromString(value, Qt::ISODate);
-            if (when.isValid()) return QVariant(when);
+        return textValue(text, sqlite3_column_bytes(stmt, column), type);
+    }
+    }
+}
+
+QByteArray packRow(sqlite3_stmt* stmt, int columns)
+{
+    // The size first, so that the row takes one allocation.
+    qsizetype size = 0;
+    for (int c = 0; c < columns; ++c) {
+        switch (sqlite3_column_type(stmt, c)) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            size += 1 + kNumberSize;
+            break;
+        case SQLITE_BLOB:
+            sqlite3_column_blob(stmt, c);
+            size += 1 + kLengthSize + sqlite3_column_bytes(stmt, c);
+            break;
+        case SQLITE_TEXT:
+            sqlite3_column_text(stmt, c);
+            size += 1 + kLengthSize + sqlite3_column_bytes(stmt, c);
+            break;
+        default:
+            size += 1;
         }
-        return QVariant(value);
     }
+    QByteArray packed(size, Qt::Uninitialized);
+    char* at = packed.data();
+    for (int c = 0; c < columns; ++c) {
+        const int type = sqlite3_column_type(stmt, c);
+        *at++ = char(type);
+        switch (type) {
+        case SQLITE_INTEGER: {
+            const qint64 v = sqlite3_column_int64(stmt, c);
+            std::memcpy(at, &v, kNumberSize);
+            at += kNumberSize;
+            break;
+        }
+        case SQLITE_FLOAT: {
+            const double v = sqlite3_column_double(stmt, c);
+            std::memcpy(at, &v, kNumberSize);
+            at += kNumberSize;
+            break;
+        }
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const void* data =
+                type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(stmt, c)) : sqlite3_column_blob(stmt, c);
+            const qint32 bytes = sqlite3_column_bytes(stmt, c);
+            std::memcpy(at, &bytes, kLengthSize);
+            if (bytes > 0) std::memcpy(at + kLengthSize, data, size_t(bytes));
+            at += kLengthSize + bytes;
+            break;
+        }
+        default:
+            break;
+        }
     }
+    return packed;
+}
+
+QVector<QVariant> unpackRow(const QByteArray& packed, const QVector<ColumnType>& types)
+{
+    QVector<QVariant> row;
+    row.reserve(types.size());
+    const char* at = packed.constData();
+    for (const ColumnType& type : types)
+        row.push_back(unpackAt(at, type));
+    return row;
+}
+
+QVariant unpackValue(const QByteArray& packed, int column, const ColumnType& type)
+{
+    const char* at = packed.constData();
+    for (int c = 0; c < column; ++c)
+        skipAt(at);
+    return unpackAt(at, type);
 }
 
 } // namespace storage::detail

@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <sqlite3.h>
 
+#include "storage/ColumnType.h"
+
 namespace storage::detail {
 
 // SQLite's text for the last error; a damaged file is named, whatever statement met the damage.
@@ -44,16 +46,18 @@ bool execAll(sqlite3* db, const QString& sql, QString* error);
 
 // The value of a result column as the storage classes hand it out: Null as a null QVariant of the column's type,
 // integers as qlonglong, reals as double, text as QString (QDateTime for DATETIME columns).
-// What a column's declared type makes of its values: the type of its Null, and whether its text is a date.
-struct ColumnType
-{
-    QMetaType nullType;
-    bool date = false;
-};
 ColumnType columnType(sqlite3_stmt* stmt, int column);
 
 QVariant columnValue(sqlite3_stmt* stmt, int column);
-// The same, with the column's type read once beforehand (the hot path of reading many rows).
+// The same, with the column's type read once beforehand.
 QVariant columnValue(sqlite3_stmt* stmt, int column, const ColumnType& type);
+
+// A result row copied as it stands, its values made into QVariants only when read: a query of thousands of rows
+// is read at the cost of copying its bytes, and only the rows the program looks at are converted.
+QByteArray packRow(sqlite3_stmt* stmt, int columns);
+// The values of a packed row, as columnValue gives them.
+QVector<QVariant> unpackRow(const QByteArray& packed, const QVector<ColumnType>& types);
+// One value of a packed row.
+QVariant unpackValue(const QByteArray& packed, int column, const ColumnType& type);
 
 } // namespace storage::detail

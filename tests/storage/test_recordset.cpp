@@ -31,6 +31,7 @@ private slots:
     void valuesByNameAndType();
     void datesAsWritten_data();
     void datesAsWritten();
+    void everyKindOfValueReadsAlikeFromAnyRow();
     void joinedQuestionColumnsKeepTheirNames();
     void updateWritesToTheSourceTable_data();
     void updateWritesToTheSourceTable();
@@ -171,6 +172,63 @@ void TestRecordset::datesAsWritten()
     Recordset exam;
     QVERIFY(exam.open(m_folder->connectString(), QStringLiteral("Select FinishDate From Exam")));
     QCOMPARE(exam.value(QStringLiteral("FinishDate")), read);
+}
+
+// Rows are kept as read and made into values when first looked at: a value reads the same whether its row was
+// looked at before or not, whatever its kind, and wherever in the row it stands.
+void TestRecordset::everyKindOfValueReadsAlikeFromAnyRow()
+{
+    QVERIFY(m_folder->exec(QStringLiteral(
+        "CREATE TABLE Kinds (ID INTEGER PRIMARY KEY, N INTEGER, R REAL, T TEXT, B BLOB, D DATETIME, Tail TEXT)")));
+    QVERIFY(m_folder->exec(QStringLiteral(
+        "INSERT INTO Kinds (ID, N, R, T, B, D, Tail) VALUES "
+        "(1, NULL, NULL, NULL, NULL, NULL, 'after nulls'), "
+        "(2, -9223372036854775807, -0.125, '', x'', '2009-04-17 14:35:10', 'after empties'), "
+        "(3, 42, 1e300, 'Caf' || char(233) || ' ' || char(8364) || char(128512), x'00ff10', 'no date', 'after texts'), "
+        "(4, 0, 0.0, CAST(x'610062' AS TEXT), zeroblob(3), '2011-12-31T00:00:05', 'after a NUL')")));
+    const QString sql = QStringLiteral("SELECT ID, N, R, T, B, D, Tail FROM Kinds ORDER BY ID");
+    const QStringList fields = {"ID", "N", "R", "T", "B", "D", "Tail"};
+    const QVector<QVariantList> expected = {
+        {1LL, QVariant(QMetaType::fromType<qlonglong>()), QVariant(QMetaType::fromType<double>()),
+         QVariant(QMetaType::fromType<QString>()), QVariant(QMetaType::fromType<QString>()),
+         QVariant(QMetaType::fromType<QDateTime>()), QStringLiteral("after nulls")},
+        {2LL, -9223372036854775807LL, -0.125, QString(""), QByteArray(""),
+         QDateTime(QDate(2009, 4, 17), QTime(14, 35, 10)), QStringLiteral("after empties")},
+        {3LL, 42LL, 1e300, QStringLiteral("Caf\u00e9 \u20ac") + QString::fromUcs4(U"\U0001F600"),
+         QByteArray("\x00\xff\x10", 3), QStringLiteral("no date"), QStringLiteral("after texts")},
+        {4LL, 0LL, 0.0, QString::fromUtf8("a\0b", 3), QByteArray(3, '\0'),
+         QDateTime(QDate(2011, 12, 31), QTime(0, 0, 5)), QStringLiteral("after a NUL")}};
+    const auto compareRow = [&](const Recordset& rs, int r) {
+        for (int c = 0; c < fields.size(); ++c) {
+            const QVariant v = rs.value(fields[c]);
+            QVERIFY2(v == expected[r][c] && v.isNull() == expected[r][c].isNull() &&
+                         v.metaType() == expected[r][c].metaType(),
+                     qPrintable(QStringLiteral("row %1, %2: %3").arg(r + 1).arg(fields[c], v.toString())));
+        }
+    };
+    // Read without the rows being unpacked (each value alone), then once the row is unpacked by a change.
+    Recordset rs;
+    QVERIFY(rs.open(m_folder->connectString(), sql));
+    for (int r = 0; r < expected.size(); ++r) {
+        rs.setAbsolutePosition(r);
+        compareRow(rs, r);
+        rs.setValue(QStringLiteral("Tail"), expected[r].last());
+        compareRow(rs, r);
+    }
+    // A search reads the rows it passes without unpacking them; a row changed without ever being read keeps the
+    // rest of its values.
+    Recordset again;
+    QVERIFY(again.open(m_folder->connectString(), sql));
+    QVERIFY(again.find(QStringLiteral("Tail = 'after a NUL'")));
+    QCOMPARE(again.absolutePosition(), 3);
+    again.setAbsolutePosition(2);
+    again.setValue(QStringLiteral("N"), 43);
+    QVERIFY(again.update());
+    QCOMPARE(m_folder->rows(QStringLiteral("SELECT N, R, T, hex(B) FROM Kinds WHERE ID = 3")),
+             QVector<QVariantList>({{43LL, 1e300, expected[2][3], QStringLiteral("00FF10")}}));
+    auto copy = again.clone();
+    copy->setAbsolutePosition(1);
+    compareRow(*copy, 1);
 }
 
 void TestRecordset::joinedQuestionColumnsKeepTheirNames()
