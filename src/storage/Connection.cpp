@@ -24,6 +24,8 @@ struct Connection::Shared
     QString key;
     int users = 0;
     bool retired = false; // taken out of the registry; closed by its last user
+    // Statements kept prepared for writes repeated row by row (Connection::reusable).
+    QHash<QByteArray, sqlite3_stmt*> statements;
 };
 
 namespace {
@@ -87,6 +89,8 @@ public:
 
     static void closeHandle(Connection::Shared* s)
     {
+        for (sqlite3_stmt* st : std::as_const(s->statements))
+            sqlite3_finalize(st);
         sqlite3_close_v2(s->db);
         delete s;
     }
@@ -257,6 +261,29 @@ void Connection::close()
     m_shared = nullptr;
     m_db = nullptr;
     if (--s->users == 0 && s->retired) Registry::closeHandle(s);
+}
+
+bool Connection::reusable(const QByteArray& sql, detail::Statement& statement)
+{
+    // Enough for the few shapes of write a run repeats; anything beyond is prepared each time.
+    constexpr int kKept = 32;
+    if (!m_shared) return false;
+    if (sqlite3_stmt* kept = m_shared->statements.value(sql)) {
+        if (!sqlite3_stmt_busy(kept)) {
+            statement.lend(kept);
+            return true;
+        }
+        return statement.prepare(m_db, sql);
+    }
+    if (m_shared->statements.size() >= kKept) return statement.prepare(m_db, sql);
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &prepared, nullptr) != SQLITE_OK || !prepared) {
+        sqlite3_finalize(prepared);
+        return false;
+    }
+    m_shared->statements.insert(sql, prepared);
+    statement.lend(prepared);
+    return true;
 }
 
 bool Connection::execute(const QString& sql, QString* error)

@@ -7,6 +7,10 @@
 
 struct sqlite3;
 
+namespace storage::detail {
+class Statement;
+}
+
 namespace storage {
 
 // The database locator that replaces the original connection string: the database file and its password.
@@ -50,6 +54,10 @@ public:
     bool inTransaction() const;
 
     sqlite3* handle() const { return m_db; }
+    // Prepares sql into `statement`, or lends it the same statement prepared by an earlier call on this file (kept
+    // for the rest of the run), reset and without bindings: for a write repeated row by row. False when sql does
+    // not prepare (the handle's error says why).
+    bool reusable(const QByteArray& sql, detail::Statement& statement);
     const ConnectString& connectString() const { return m_cs; }
 
     // Called after every commit that wrote to a bank (on the writing thread); empty to stop.

@@ -534,7 +534,7 @@ bool Recordset::updateRow(Connection& conn, QString* error)
         const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
                                 .arg(quoteName(table), sets.join(QStringLiteral(", ")), quoteName(m_keyName.value(t)));
         detail::Statement st;
-        bool ok = st.prepare(db, sql.toUtf8());
+        bool ok = conn.reusable(sql.toUtf8(), st);
         if (ok) {
             int p = 1;
             for (int i : cols)

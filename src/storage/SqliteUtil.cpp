@@ -5,10 +5,28 @@
 
 namespace storage::detail {
 
+void Statement::release()
+{
+    if (m_lent) {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    } else {
+        sqlite3_finalize(m_stmt);
+    }
+    m_stmt = nullptr;
+    m_lent = false;
+}
+
+void Statement::lend(sqlite3_stmt* kept)
+{
+    release();
+    m_stmt = kept;
+    m_lent = true;
+}
+
 bool Statement::prepare(sqlite3* db, const QByteArray& utf8, int offset, int* tail)
 {
-    sqlite3_finalize(m_stmt);
-    m_stmt = nullptr;
+    release();
     const char* begin = utf8.constData() + offset;
     const char* rest = nullptr;
     const int rc = sqlite3_prepare_v2(db, begin, utf8.size() - offset, &m_stmt, &rest);

@@ -28,7 +28,7 @@ class Statement
 {
 public:
     Statement() = default;
-    ~Statement() { sqlite3_finalize(m_stmt); }
+    ~Statement() { release(); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -36,9 +36,14 @@ public:
     bool prepare(sqlite3* db, const QByteArray& utf8, int offset = 0, int* tail = nullptr);
     sqlite3_stmt* get() const { return m_stmt; }
     bool bind(int index, const QVariant& value);
+    // Holds a statement its owner keeps (Connection::reusable); it is reset and its bindings cleared when this
+    // lets go of it, instead of finalized.
+    void lend(sqlite3_stmt* kept);
 
 private:
+    void release();
     sqlite3_stmt* m_stmt = nullptr;
+    bool m_lent = false;
 };
 
 // Runs every statement of sql (native SQLite, no translation). On failure *error holds SQLite's message.

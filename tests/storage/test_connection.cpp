@@ -6,6 +6,7 @@
 #include "storage/AppSettings.h"
 #include "storage/Connection.h"
 #include "storage/Recordset.h"
+#include "storage/SqliteUtil.h"
 
 using storage::Connection;
 using storage::ConnectString;
@@ -19,6 +20,7 @@ private slots:
     void reportsOpenErrors();
     void encryptedBankNeedsItsPassword();
     void sharesOneHandlePerFile();
+    void keepsARepeatedWritePrepared();
     void executeTranslatesAccessSql();
     void executeReportsErrors();
     void storedQueryRunsInOneTransaction();
@@ -148,6 +150,65 @@ void TestConnection::sharesOneHandlePerFile()
     Connection again;
     QVERIFY(again.open(a.connectString()));
     QCOMPARE(a.scalar(QStringLiteral("SELECT TopicCode FROM Topic WHERE ID = 1")).toString(), QStringLiteral("X"));
+}
+
+// A write repeated row by row is prepared once per file: each use gets it reset and unbound, a use inside another
+// gets a statement of its own, and a file closed for good takes its kept statements with it.
+void TestConnection::keepsARepeatedWritePrepared()
+{
+    TestProgramFolder folder;
+    const QByteArray sql = "UPDATE Topic SET TopicCode = ? WHERE ID = ?";
+    const auto write = [&](Connection& cn, const QVariant& code, int id) {
+        storage::detail::Statement st;
+        if (!cn.reusable(sql, st)) return static_cast<sqlite3_stmt*>(nullptr);
+        if (id) {
+            st.bind(1, code);
+            st.bind(2, id);
+        }
+        return sqlite3_step(st.get()) == SQLITE_DONE ? st.get() : nullptr;
+    };
+    Connection cn;
+    QVERIFY(cn.open(folder.connectString()));
+    sqlite3_stmt* first = write(cn, QStringLiteral("A"), 1);
+    QVERIFY(first);
+    Connection other;
+    QVERIFY(other.open(folder.connectString()));
+    QCOMPARE(write(other, QStringLiteral("B"), 2), first);
+    // Nothing is left bound from the last use: stepped unbound, it writes no row (none has ID Null).
+    QVERIFY(folder.exec(QStringLiteral("UPDATE Topic SET TopicCode = 'Z' WHERE ID = 2")));
+    QCOMPARE(write(cn, QVariant(), 0), first);
+    QCOMPARE(folder.rows(QStringLiteral("SELECT ID, TopicCode FROM Topic WHERE ID IN (1, 2) ORDER BY ID")),
+             QVector<QVariantList>({{1LL, QStringLiteral("A")}, {2LL, QStringLiteral("Z")}}));
+    {
+        storage::detail::Statement busy;
+        QVERIFY(cn.reusable(sql, busy));
+        busy.bind(1, QStringLiteral("C"));
+        busy.bind(2, 3);
+        QVERIFY(sqlite3_step(busy.get()) == SQLITE_DONE);
+        QVERIFY(sqlite3_stmt_busy(busy.get()) == 0);
+        QVERIFY(busy.get() == first);
+    }
+    // A statement that is still stepping is not handed out twice.
+    {
+        storage::detail::Statement reading;
+        QVERIFY(cn.reusable("SELECT ID FROM Topic ORDER BY ID", reading));
+        QCOMPARE(sqlite3_step(reading.get()), SQLITE_ROW);
+        storage::detail::Statement again;
+        QVERIFY(cn.reusable("SELECT ID FROM Topic ORDER BY ID", again));
+        QVERIFY(again.get() != reading.get());
+        QCOMPARE(sqlite3_step(again.get()), SQLITE_ROW);
+        QCOMPARE(sqlite3_column_int(again.get(), 0), 1);
+    }
+    // A statement that does not prepare says so, and is not kept.
+    storage::detail::Statement wrong;
+    QVERIFY(!cn.reusable("UPDATE NoSuchTable SET X = 1", wrong));
+    QVERIFY(QString::fromUtf8(sqlite3_errmsg(cn.handle())).contains(QStringLiteral("NoSuchTable")));
+    cn.close();
+    other.close();
+    Connection::closeShared(folder.connectString());
+    QVERIFY(cn.open(folder.connectString()));
+    QVERIFY(write(cn, QStringLiteral("D"), 4));
+    QCOMPARE(folder.scalar(QStringLiteral("SELECT TopicCode FROM Topic WHERE ID = 4")).toString(), QStringLiteral("D"));
 }
 
 void TestConnection::executeTranslatesAccessSql()
