@@ -26,6 +26,8 @@ struct Connection::Shared
     bool retired = false; // taken out of the registry; closed by its last user
     // Statements kept prepared for writes repeated row by row (Connection::reusable).
     QHash<QByteArray, sqlite3_stmt*> statements;
+    // Each table's key column as read (Connection::keyColumn), until the schema is changed through execute().
+    QHash<QString, QString> keyColumns;
 };
 
 namespace {
@@ -107,11 +109,50 @@ Registry& registry()
     return r;
 }
 
+// The INTEGER PRIMARY KEY column of a table, or "" when it has none.
+QString readKeyColumn(sqlite3* db, const QString& table)
+{
+    detail::Statement st;
+    if (!st.prepare(db, QStringLiteral("PRAGMA table_info(\"%1\")").arg(table).toUtf8())) return {};
+    QString key;
+    int keys = 0;
+    while (sqlite3_step(st.get()) == SQLITE_ROW) {
+        if (sqlite3_column_int(st.get(), 5) > 0) {
+            ++keys;
+            const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 2)));
+            if (type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+                key = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)));
+        }
+    }
+    return keys == 1 ? key : QString();
+}
+
+// A statement that may change the schema.
+bool changesSchema(const QString& sql)
+{
+    static const QRegularExpression ddl(QStringLiteral("\\b(CREATE|DROP|ALTER)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return ddl.match(sql).hasMatch();
+}
+
 QString registryKey(const ConnectString& cs)
 {
+    // Every handler opens a connection, mostly to the same file: the last key is kept. A relative path is looked
+    // up each time, as the current folder may have changed.
+    static ConnectString lastFile;
+    static QString lastKey;
+    const bool absolute = QDir::isAbsolutePath(cs.databasePath);
+    if (absolute && !lastKey.isEmpty() && cs.databasePath == lastFile.databasePath &&
+        cs.password == lastFile.password)
+        return lastKey;
     // The password is part of the key only as a hash.
     const QByteArray pw = QCryptographicHash::hash(cs.password.toUtf8(), QCryptographicHash::Sha256).toHex();
-    return QFileInfo(cs.databasePath).absoluteFilePath() + u'\n' + QString::fromLatin1(pw);
+    const QString key = QFileInfo(cs.databasePath).absoluteFilePath() + u'\n' + QString::fromLatin1(pw);
+    if (absolute) {
+        lastFile = cs;
+        lastKey = key;
+    }
+    return key;
 }
 
 QString openError(const QString& path, const QString& cause)
@@ -286,12 +327,24 @@ bool Connection::reusable(const QByteArray& sql, detail::Statement& statement)
     return true;
 }
 
+QString Connection::keyColumn(const QString& table)
+{
+    if (!m_shared) return {};
+    const QString name = table.toLower();
+    const auto known = m_shared->keyColumns.constFind(name);
+    if (known != m_shared->keyColumns.constEnd()) return *known;
+    const QString key = readKeyColumn(m_db, table);
+    m_shared->keyColumns.insert(name, key);
+    return key;
+}
+
 bool Connection::execute(const QString& sql, QString* error)
 {
     if (!m_db) {
         if (error) *error = QStringLiteral("The database is not open.");
         return false;
     }
+    if (changesSchema(sql)) m_shared->keyColumns.clear();
     // A stored query may be run by its bare name, as the original engine allows.
     if (isBareName(sql)) {
         const QString name = sql.trimmed().remove(u';');

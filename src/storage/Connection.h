@@ -58,6 +58,9 @@ public:
     // for the rest of the run), reset and without bindings: for a write repeated row by row. False when sql does
     // not prepare (the handle's error says why).
     bool reusable(const QByteArray& sql, detail::Statement& statement);
+    // The INTEGER PRIMARY KEY column of a table, or "" when it has none: read once per file, and again after
+    // execute() ran a statement that may change the schema.
+    QString keyColumn(const QString& table);
     const ConnectString& connectString() const { return m_cs; }
 
     // Called after every commit that wrote to a bank (on the writing thread); empty to stop.

@@ -34,24 +34,6 @@ QString columnName(sqlite3_stmt* stmt, int i)
     return name;
 }
 
-// The INTEGER PRIMARY KEY column of a table, or "" when it has none.
-QString keyColumnOf(sqlite3* db, const QString& table)
-{
-    detail::Statement st;
-    if (!st.prepare(db, QStringLiteral("PRAGMA table_info(\"%1\")").arg(table).toUtf8())) return {};
-    QString key;
-    int keys = 0;
-    while (sqlite3_step(st.get()) == SQLITE_ROW) {
-        if (sqlite3_column_int(st.get(), 5) > 0) {
-            ++keys;
-            const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 2)));
-            if (type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
-                key = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)));
-        }
-    }
-    return keys == 1 ? key : QString();
-}
-
 QString quoteName(const QString& name)
 {
     return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
@@ -253,7 +235,7 @@ bool Recordset::load(QString* error)
     for (int i = 0; i < n; ++i) {
         const QString t = tables[i].toLower();
         if (t.isEmpty() || keyName.contains(t)) continue;
-        keyName.insert(t, keyColumnOf(db, tables[i]));
+        keyName.insert(t, conn.keyColumn(tables[i]));
         keyColumn.insert(t, -1);
     }
     for (int i = 0; i < n; ++i) {

@@ -21,6 +21,7 @@ private slots:
     void encryptedBankNeedsItsPassword();
     void sharesOneHandlePerFile();
     void keepsARepeatedWritePrepared();
+    void knowsEachTablesKey();
     void executeTranslatesAccessSql();
     void executeReportsErrors();
     void storedQueryRunsInOneTransaction();
@@ -209,6 +210,30 @@ void TestConnection::keepsARepeatedWritePrepared()
     QVERIFY(cn.open(folder.connectString()));
     QVERIFY(write(cn, QStringLiteral("D"), 4));
     QCOMPARE(folder.scalar(QStringLiteral("SELECT TopicCode FROM Topic WHERE ID = 4")).toString(), QStringLiteral("D"));
+}
+
+// The key a Recordset writes a row back by: a single INTEGER PRIMARY KEY, or none. Read once per file, and again
+// once a statement may have changed the schema.
+void TestConnection::knowsEachTablesKey()
+{
+    TestProgramFolder folder;
+    Connection cn;
+    QVERIFY(cn.open(folder.connectString()));
+    QCOMPARE(cn.keyColumn(QStringLiteral("Question")), QStringLiteral("ID"));
+    QCOMPARE(cn.keyColumn(QStringLiteral("question")), QStringLiteral("ID"));
+    QCOMPARE(cn.keyColumn(QStringLiteral("ExamResults")), QString());
+    QCOMPARE(cn.keyColumn(QStringLiteral("NoSuchTable")), QString());
+    QVERIFY(cn.execute(QStringLiteral("CREATE TABLE Keyed (Code INTEGER PRIMARY KEY, Name TEXT)")));
+    QCOMPARE(cn.keyColumn(QStringLiteral("Keyed")), QStringLiteral("Code"));
+    QVERIFY(cn.execute(QStringLiteral("DROP TABLE Keyed")));
+    QVERIFY(cn.execute(QStringLiteral("CREATE TABLE Keyed (Name TEXT, Number INTEGER PRIMARY KEY)")));
+    QCOMPARE(cn.keyColumn(QStringLiteral("Keyed")), QStringLiteral("Number"));
+    QVERIFY(cn.execute(QStringLiteral("DROP TABLE Keyed")));
+    QVERIFY(cn.execute(QStringLiteral("CREATE TABLE Keyed (A INTEGER, B INTEGER, PRIMARY KEY (A, B))")));
+    QCOMPARE(cn.keyColumn(QStringLiteral("Keyed")), QString());
+    QVERIFY(cn.execute(QStringLiteral("DROP TABLE Keyed")));
+    QVERIFY(cn.execute(QStringLiteral("CREATE TABLE Keyed (Code TEXT PRIMARY KEY)")));
+    QCOMPARE(cn.keyColumn(QStringLiteral("Keyed")), QString());
 }
 
 void TestConnection::executeTranslatesAccessSql()
