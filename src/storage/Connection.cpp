@@ -24,8 +24,15 @@ struct Connection::Shared
     QString key;
     int users = 0;
     bool retired = false; // taken out of the registry; closed by its last user
-    // Statements kept prepared for writes repeated row by row (Connection::reusable).
-    QHash<QByteArray, sqlite3_stmt*> statements;
+    // Statements kept prepared for the reads and writes repeated row by row (Connection::reusable), with when each
+    // was last lent.
+    struct Kept
+    {
+        sqlite3_stmt* statement = nullptr;
+        quint64 lent = 0;
+    };
+    QHash<QByteArray, Kept> statements;
+    quint64 lendings = 0;
     // Each table's key column as read (Connection::keyColumn), until the schema is changed through execute().
     QHash<QString, QString> keyColumns;
 };
@@ -91,8 +98,8 @@ public:
 
     static void closeHandle(Connection::Shared* s)
     {
-        for (sqlite3_stmt* st : std::as_const(s->statements))
-            sqlite3_finalize(st);
+        for (const Connection::Shared::Kept& kept : std::as_const(s->statements))
+            sqlite3_finalize(kept.statement);
         sqlite3_close_v2(s->db);
         delete s;
     }
@@ -306,23 +313,34 @@ void Connection::close()
 
 bool Connection::reusable(const QByteArray& sql, detail::Statement& statement)
 {
-    // Enough for the few shapes of write a run repeats; anything beyond is prepared each time.
+    // Enough for the shapes of statement a window repeats; the one lent longest ago makes room for a new one.
     constexpr int kKept = 32;
-    if (!m_shared) return false;
-    if (sqlite3_stmt* kept = m_shared->statements.value(sql)) {
-        if (!sqlite3_stmt_busy(kept)) {
-            statement.lend(kept);
-            return true;
-        }
-        return statement.prepare(m_db, sql);
+    if (!m_shared) return statement.prepare(m_db, sql);
+    auto& kept = m_shared->statements;
+    if (const auto it = kept.find(sql); it != kept.end()) {
+        if (sqlite3_stmt_busy(it->statement)) return statement.prepare(m_db, sql);
+        it->lent = ++m_shared->lendings;
+        statement.lend(it->statement);
+        return true;
     }
-    if (m_shared->statements.size() >= kKept) return statement.prepare(m_db, sql);
     sqlite3_stmt* prepared = nullptr;
     if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &prepared, nullptr) != SQLITE_OK || !prepared) {
         sqlite3_finalize(prepared);
         return false;
     }
-    m_shared->statements.insert(sql, prepared);
+    if (kept.size() >= kKept) {
+        auto oldest = kept.end();
+        for (auto it = kept.begin(); it != kept.end(); ++it)
+            if (!sqlite3_stmt_busy(it->statement) && (oldest == kept.end() || it->lent < oldest->lent)) oldest = it;
+        if (oldest == kept.end()) {
+            // Every kept statement is in use: the caller gets one of its own.
+            sqlite3_finalize(prepared);
+            return statement.prepare(m_db, sql);
+        }
+        sqlite3_finalize(oldest->statement);
+        kept.erase(oldest);
+    }
+    kept.insert(sql, {prepared, ++m_shared->lendings});
     statement.lend(prepared);
     return true;
 }

@@ -54,9 +54,9 @@ public:
     bool inTransaction() const;
 
     sqlite3* handle() const { return m_db; }
-    // Prepares sql into `statement`, or lends it the same statement prepared by an earlier call on this file (kept
-    // for the rest of the run), reset and without bindings: for a write repeated row by row. False when sql does
-    // not prepare (the handle's error says why).
+    // Prepares sql into `statement`, or lends it the same statement prepared by an earlier call on this file (the
+    // file keeps the 32 last lent), reset and without bindings: for a statement repeated row by row. A statement
+    // still stepping is never lent twice. False when sql does not prepare (the handle's error says why).
     bool reusable(const QByteArray& sql, detail::Statement& statement);
     // The INTEGER PRIMARY KEY column of a table, or "" when it has none: read once per file, and again after
     // execute() ran a statement that may change the schema.

@@ -205,11 +205,16 @@ bool Recordset::load(QString* error)
     Connection conn;
     if (!conn.open(m_cs, error)) return false;
     sqlite3* db = conn.handle();
+    // The statement of an earlier read of the same shape (say, another question's choices) is used again.
+    QVector<qint64> numbers;
+    const QByteArray sql = parameterizeComparedNumbers(translateAccessSql(m_sql), &numbers).toUtf8();
     detail::Statement st;
-    if (!st.prepare(db, translateAccessSql(m_sql).toUtf8()) || !st.get()) {
+    if (!conn.reusable(sql, st) || !st.get()) {
         setError(error, errorText(db) + QStringLiteral(" (in: ") + m_sql + u')');
         return false;
     }
+    for (int i = 0; i < numbers.size(); ++i)
+        sqlite3_bind_int64(st.get(), i + 1, numbers[i]);
     const int n = sqlite3_column_count(st.get());
     QStringList names, tables, origins;
     for (int i = 0; i < n; ++i) {

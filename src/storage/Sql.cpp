@@ -338,6 +338,64 @@ QString translateAccessSql(const QString& accessSql)
     return sql;
 }
 
+QString parameterizeComparedNumbers(const QString& sql, QVector<qint64>* values)
+{
+    // Longer numbers stay as they are: they might not fit.
+    constexpr int kLongest = 18;
+    QString out;
+    out.reserve(sql.size());
+    const int n = int(sql.size());
+    int i = 0;
+    // The last character before i that is not a space, outside quotes.
+    QChar before;
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"' || c == u'[') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            int end = i + 1;
+            while (end < n) {
+                if (sql[end] == close) {
+                    if (close != u']' && end + 1 < n && sql[end + 1] == close) {
+                        end += 2;
+                        continue;
+                    }
+                    ++end;
+                    break;
+                }
+                ++end;
+            }
+            out += QStringView(sql).mid(i, end - i);
+            before = close;
+            i = end;
+            continue;
+        }
+        if (c.isDigit() && before == u'=' && (i == 0 || !(sql[i - 1].isLetterOrNumber() || sql[i - 1] == u'_'))) {
+            int end = i;
+            while (end < n && sql[end].isDigit())
+                ++end;
+            const bool whole = end == n || !(sql[end].isLetterOrNumber() || sql[end] == u'_' || sql[end] == u'.');
+            // "<=", ">=" and "!=" end in "=" as well; only a comparison for equality is taken.
+            int op = i - 1;
+            while (op >= 0 && sql[op].isSpace())
+                --op;
+            const bool equality = op >= 0 && sql[op] == u'=' &&
+                                  (op == 0 || (sql[op - 1] != u'<' && sql[op - 1] != u'>' && sql[op - 1] != u'!' &&
+                                               sql[op - 1] != u'='));
+            if (whole && equality && end - i <= kLongest) {
+                values->push_back(QStringView(sql).mid(i, end - i).toLongLong());
+                out += u'?';
+                before = u'?';
+                i = end;
+                continue;
+            }
+        }
+        out += c;
+        if (!c.isSpace()) before = c;
+        ++i;
+    }
+    return out;
+}
+
 QString quoteText(const QString& value)
 {
     QString v = value;

@@ -200,6 +200,14 @@ void TestConnection::keepsARepeatedWritePrepared()
         QCOMPARE(sqlite3_step(again.get()), SQLITE_ROW);
         QCOMPARE(sqlite3_column_int(again.get(), 0), 1);
     }
+    // Past 32 shapes the one lent longest ago makes room; one lent all along stays, and every one still runs.
+    for (int shape = 0; shape < 40; ++shape) {
+        storage::detail::Statement other;
+        QVERIFY(cn.reusable(QByteArray("SELECT ") + QByteArray::number(shape), other));
+        QCOMPARE(sqlite3_step(other.get()), SQLITE_ROW);
+        QCOMPARE(sqlite3_column_int(other.get(), 0), shape);
+        QCOMPARE(write(cn, QStringLiteral("E"), 5), first);
+    }
     // A statement that does not prepare says so, and is not kept.
     storage::detail::Statement wrong;
     QVERIFY(!cn.reusable("UPDATE NoSuchTable SET X = 1", wrong));

@@ -13,6 +13,8 @@ private slots:
     void translates();
     void quotesText_data();
     void quotesText();
+    void comparedNumbersBecomeParameters_data();
+    void comparedNumbersBecomeParameters();
 };
 
 void TestSql::translates_data()
@@ -82,6 +84,47 @@ void TestSql::quotesText()
     QFETCH(QString, value);
     QFETCH(QString, quoted);
     QCOMPARE(quoteText(value), quoted);
+}
+
+void TestSql::comparedNumbersBecomeParameters_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("parameterized");
+    QTest::addColumn<QList<qint64>>("values");
+    QTest::newRow("a question's choices")
+        << "SELECT * From Broker_Answers WHERE (((Broker_Answers.QuestionID)=123)) ORDER BY Broker_Answers.AnswerID"
+        << "SELECT * From Broker_Answers WHERE (((Broker_Answers.QuestionID)=?)) ORDER BY Broker_Answers.AnswerID"
+        << QList<qint64>{123};
+    QTest::newRow("spaces, several, a flag") << "WHERE ID = 7 AND TopicID =  12 AND PracticeQuestionYN = 1"
+                                              << "WHERE ID = ? AND TopicID =  ? AND PracticeQuestionYN = ?"
+                                              << QList<qint64>{7, 12, 1};
+    QTest::newRow("other comparisons stay") << "WHERE a <= 5 AND b >= 6 AND c != 7 AND d <> 8 AND e == 9 AND f < 1"
+                                            << "WHERE a <= 5 AND b >= 6 AND c != 7 AND d <> 8 AND e == 9 AND f < 1"
+                                            << QList<qint64>{};
+    QTest::newRow("not whole numbers") << "WHERE a = 1.5 AND b = -2 AND c = 3e4 AND d = 0x10"
+                                       << "WHERE a = 1.5 AND b = -2 AND c = 3e4 AND d = 0x10" << QList<qint64>{};
+    QTest::newRow("inside quotes and names")
+        << "WHERE Name = 'x = 5' AND \"a=6\" = 6 AND [b=7] = 7 AND T = 'it''s = 8'"
+        << "WHERE Name = 'x = 5' AND \"a=6\" = ? AND [b=7] = ? AND T = 'it''s = 8'" << QList<qint64>{6, 7};
+    QTest::newRow("order, limit and a case stay") << "SELECT (CASE WHEN ID = 4 THEN 1 ELSE 2 END) ORDER BY 1 LIMIT 3"
+                                                  << "SELECT (CASE WHEN ID = ? THEN 1 ELSE 2 END) ORDER BY 1 LIMIT 3"
+                                                  << QList<qint64>{4};
+    QTest::newRow("too long to fit") << "WHERE ID = 1234567890123456789" << "WHERE ID = 1234567890123456789"
+                                     << QList<qint64>{};
+    QTest::newRow("the largest kept") << "WHERE ID=999999999999999999" << "WHERE ID=?"
+                                      << QList<qint64>{999999999999999999LL};
+}
+
+// A read that differs from another only in the row it compares with is prepared once: the number becomes a
+// parameter. Nothing else may change meaning.
+void TestSql::comparedNumbersBecomeParameters()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, parameterized);
+    QFETCH(QList<qint64>, values);
+    QVector<qint64> found;
+    QCOMPARE(storage::parameterizeComparedNumbers(sql, &found), parameterized);
+    QCOMPARE(found, values);
 }
 
 QTEST_GUILESS_MAIN(TestSql)
