@@ -26,19 +26,17 @@ RowSet RowSet::fromMaps(const QList<QVariantMap>& maps)
 
 RowSet RowSet::fromRecordset(const storage::Recordset& recordset)
 {
-    // A clone has a position of its own, so walking it moves nothing the program watches.
-    const std::unique_ptr<storage::Recordset> cursor = recordset.clone();
-    const QStringList fields = cursor->fieldNames();
-    QVector<QVariantList> rows;
-    rows.reserve(cursor->recordCount());
-    for (cursor->moveFirst(); !cursor->eof(); cursor->moveNext()) {
-        QVariantList row;
-        row.reserve(fields.size());
-        for (int c = 0; c < fields.size(); ++c)
-            row << cursor->value(c);
-        rows << row;
-    }
-    return RowSet(fields, rows);
+    // A clone shares the rows as read and has a position of its own; what the recordset does later changes
+    // nothing here.
+    RowSet rows;
+    rows.m_fields = recordset.fieldNames();
+    rows.m_snapshot = recordset.clone();
+    return rows;
+}
+
+int RowSet::rowCount() const
+{
+    return m_snapshot ? m_snapshot->recordCount() : int(m_rows.size());
 }
 
 int RowSet::column(const QString& field) const
@@ -50,7 +48,8 @@ int RowSet::column(const QString& field) const
 
 QVariant RowSet::value(int row, int column) const
 {
-    if (row < 0 || row >= m_rows.size() || column < 0) return QVariant();
+    if (row < 0 || row >= rowCount() || column < 0) return QVariant();
+    if (m_snapshot) return m_snapshot->valueAt(row, column);
     const QVariantList& values = m_rows[row];
     return column < values.size() ? values[column] : QVariant();
 }

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <QVector>
+#include <memory>
 
 namespace storage {
 class Recordset;
@@ -13,7 +14,8 @@ class Recordset;
 namespace platform {
 
 // The rows a report or a data grid shows: field names and rows of values, read by field name case-insensitively.
-// Either a snapshot of a recordset's rows or rows built in memory.
+// Either a snapshot of a recordset's rows (its values made when they are read: a grid reads the rows it shows) or
+// rows built in memory.
 class RowSet
 {
 public:
@@ -25,7 +27,7 @@ public:
     static RowSet fromRecordset(const storage::Recordset& recordset);
 
     const QStringList& fields() const { return m_fields; }
-    int rowCount() const { return int(m_rows.size()); }
+    int rowCount() const;
     int column(const QString& field) const; // -1 when there is no such field
     QVariant value(int row, int column) const;
     QVariant value(int row, const QString& field) const; // invalid QVariant outside the rows or the fields
@@ -33,6 +35,7 @@ public:
 private:
     QStringList m_fields;
     QVector<QVariantList> m_rows;
+    std::shared_ptr<const storage::Recordset> m_snapshot;
 };
 
 } // namespace platform

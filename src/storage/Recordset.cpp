@@ -344,6 +344,12 @@ QVariant Recordset::value(int column) const
     return cell(m_pos, column);
 }
 
+QVariant Recordset::valueAt(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_names.size()) return {};
+    return cell(row, column);
+}
+
 bool Recordset::isNull(const QString& name) const
 {
     return value(name).isNull();

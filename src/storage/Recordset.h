@@ -47,6 +47,8 @@ public:
     bool hasField(const QString& name) const;
     QVariant value(const QString& name) const; // null QVariant for Null; invalid when no current row
     QVariant value(int column) const;
+    // A value of any row, without moving; invalid outside the rows or the fields.
+    QVariant valueAt(int row, int column) const;
     bool isNull(const QString& name) const;
     void setValue(const QString& name, const QVariant& value);
     bool update(QString* error = nullptr);
