@@ -141,11 +141,15 @@ void frmTestHistory::formActivate()
     TrendButton->text()->setBackColor(Frame1->text()->backColor());
     TrendButton->text()->Refresh();
     // The newest test's report opens with the window, so its result shows at once: right after the grid has been
-    // drawn, which a report would otherwise hold up.
-    if (!m_opened)
-        QTimer::singleShot(0, this, [this] {
-            if (!isUnloading() && DataGrid1->rowCount() > 0 && DataGrid1->currentRow() < 0) DataGrid1->setCurrentRow(0);
-        });
+    // drawn, which a report would otherwise hold up (a grid that is not on screen does not wait for it).
+    if (!m_opened) {
+        if (DataGrid1->viewport()->isVisible()) {
+            m_awaitingFirstPaint = true;
+            DataGrid1->viewport()->installEventFilter(this);
+        } else {
+            QTimer::singleShot(0, this, &frmTestHistory::openNewestReport);
+        }
+    }
     m_opened = true;
     // The report stays in front of the history that the user works in. The activation raises the history once
     // this returns, so the report follows it.
@@ -265,8 +269,18 @@ void frmTestHistory::mouseMoveEvent(QMouseEvent* event)
     ChildForm::mouseMoveEvent(event);
 }
 
+void frmTestHistory::openNewestReport()
+{
+    if (!isUnloading() && DataGrid1->rowCount() > 0 && DataGrid1->currentRow() < 0) DataGrid1->setCurrentRow(0);
+}
+
 bool frmTestHistory::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_awaitingFirstPaint && watched == DataGrid1->viewport() && event->type() == QEvent::Paint) {
+        m_awaitingFirstPaint = false;
+        DataGrid1->viewport()->removeEventFilter(this);
+        QTimer::singleShot(0, this, &frmTestHistory::openNewestReport);
+    }
     if (watched == Frame2 && event->type() == QEvent::MouseMove) MenuColors(QStringLiteral("Reset"));
     return ChildForm::eventFilter(watched, event);
 }

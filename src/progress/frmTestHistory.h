@@ -54,4 +54,6 @@ protected:
 private:
     QString m_headerRtf;
     bool m_opened = false; // the first activation has made the newest test current
+    bool m_awaitingFirstPaint = false; // the newest test's report waits for the grid's first paint
+    void openNewestReport();
 };
