@@ -170,6 +170,8 @@ void RichTextBox::setSelLength(int length)
     const int start = selStart();
     const int last = std::max(document()->characterCount() - 1, 0);
     const int end = std::clamp(start + std::max(length, 0), start, last);
+    // Placing the cursor lays its line out: an unchanged selection is left as it is.
+    if (m_selection.anchor() == start && m_selection.position() == end) return;
     m_selection.setPosition(start);
     m_selection.setPosition(end, QTextCursor::KeepAnchor);
 }

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSet>
 #include <QtDebug>
 
 #include "storage/Sql.h"
@@ -187,6 +188,7 @@ void Recordset::close()
 {
     m_open = false;
     m_names.clear();
+    m_columns.clear();
     m_types.clear();
     m_rows.clear();
     m_packed.clear();
@@ -250,6 +252,15 @@ bool Recordset::load(QString* error)
             keyColumn[t] = i;
     }
     m_names = names;
+    // A name is found at the first field of that name in any case, as by comparison.
+    m_columns.clear();
+    QSet<QString> seen;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString lower = names[i].toLower();
+        if (seen.contains(lower)) continue;
+        seen.insert(lower);
+        m_columns.insert(names[i], i);
+    }
     m_tables = tables;
     m_origins = origins;
     m_types = std::move(types);
@@ -323,6 +334,8 @@ void Recordset::setAbsolutePosition(int pos)
 
 int Recordset::column(const QString& name) const
 {
+    // Most reads name a field as the query does: looked up at once; any other spelling by comparison.
+    if (const auto it = m_columns.constFind(name); it != m_columns.constEnd()) return *it;
     for (int i = 0; i < m_names.size(); ++i)
         if (m_names[i].compare(name, Qt::CaseInsensitive) == 0) return i;
     return -1;
@@ -611,6 +624,7 @@ std::unique_ptr<Recordset> Recordset::clone() const
     copy->m_sql = m_sql;
     copy->m_open = m_open;
     copy->m_names = m_names;
+    copy->m_columns = m_columns;
     copy->m_types = m_types;
     copy->m_rows = m_rows;
     copy->m_packed = m_packed;

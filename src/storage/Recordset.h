@@ -82,6 +82,7 @@ private:
     QString m_sql;
     bool m_open = false;
     QStringList m_names;
+    QHash<QString, int> m_columns; // each field's column by its name as the query gives it (the first of a name)
     QVector<detail::ColumnType> m_types;
     // Rows as read: a row's values are unpacked from its packed copy when it is first looked at.
     mutable QVector<QVector<QVariant>> m_rows;

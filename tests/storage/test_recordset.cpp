@@ -148,6 +148,13 @@ void TestRecordset::valuesByNameAndType()
     QVERIFY(results.isNull(QStringLiteral("QuestionCnt")));
     QVERIFY(!results.isNull(QStringLiteral("TopicName")));
     QCOMPARE(results.value(0).toInt(), 1); // by column index
+
+    // Two fields of one name in different cases: either spelling reads the first.
+    Recordset twice;
+    QVERIFY(twice.open(m_folder->connectString(), QStringLiteral("SELECT 1 AS id, 2 AS ID, 3 AS Other")));
+    QCOMPARE(twice.value(QStringLiteral("ID")).toInt(), 1);
+    QCOMPARE(twice.value(QStringLiteral("id")).toInt(), 1);
+    QCOMPARE(twice.value(QStringLiteral("OTHER")).toInt(), 3);
 }
 
 void TestRecordset::datesAsWritten_data()
