@@ -601,13 +601,17 @@ void TestBankQueries::aBankOfAnEarlierBuildGetsThePoolIndexes()
     const QString indexes = "SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master WHERE type = "
                             "'index' AND tbl_name IN ('Question', 'Reference') AND sql IS NOT NULL ORDER BY name)";
     const QVariant now = m_folder->scalar(indexes);
-    QVERIFY(m_folder->exec("DROP INDEX Reference_TopicName"));
-    QVERIFY(m_folder->exec("DROP INDEX Question_PoolReference"));
-    QVERIFY(m_folder->exec("CREATE INDEX Reference_TopicID ON Reference (TopicID)"));
-    QVERIFY(m_folder->exec("CREATE INDEX Question_PracticeQuestionYN ON Question (PracticeQuestionYN)"));
-    QVERIFY(m_folder->exec("CREATE INDEX Question_PoolReference ON Question (PracticeQuestionYN, ReferenceID, ID, "
-                           "TestQuestionYN, TestQuestionNo)"));
-    QVERIFY(m_folder->exec("DROP TABLE IF EXISTS sqlite_stat1"));
+    const char* const earlierIndexes[] = {
+        "DROP INDEX Reference_TopicName",
+        "DROP INDEX Question_PoolReference",
+        "CREATE INDEX Reference_TopicID ON Reference (TopicID)",
+        "CREATE INDEX Question_PracticeQuestionYN ON Question (PracticeQuestionYN)",
+        "CREATE INDEX Question_PoolReference ON Question (PracticeQuestionYN, ReferenceID, ID, TestQuestionYN, "
+        "TestQuestionNo)",
+        "DROP TABLE IF EXISTS sqlite_stat1",
+    };
+    for (const char* statement : earlierIndexes)
+        QVERIFY2(m_folder->exec(statement), statement);
     QVERIFY(m_folder->scalar(indexes) != now);
 
     storage::Connection::closeShared(m_folder->connectString());
