@@ -292,7 +292,9 @@ bool Connection::open(const ConnectString& cs, QString* error)
             if (error) *error = err;
             return false;
         }
-        shared = new Shared{db, key, 0, false};
+        shared = new Shared;
+        shared->db = db;
+        shared->key = key;
         reg.m_handles.insert(key, shared);
     }
     ++shared->users;
