@@ -347,6 +347,21 @@ bool Connection::reusable(const QByteArray& sql, detail::Statement& statement)
     return true;
 }
 
+void Connection::forgetSchema()
+{
+    // A kept statement would prepare itself again at its next step, but its columns are read before that step.
+    m_shared->keyColumns.clear();
+    auto& kept = m_shared->statements;
+    for (auto it = kept.begin(); it != kept.end();) {
+        if (sqlite3_stmt_busy(it->statement)) {
+            ++it;
+            continue;
+        }
+        sqlite3_finalize(it->statement);
+        it = kept.erase(it);
+    }
+}
+
 QString Connection::keyColumn(const QString& table)
 {
     if (!m_shared) return {};
@@ -364,7 +379,7 @@ bool Connection::execute(const QString& sql, QString* error)
         if (error) *error = QStringLiteral("The database is not open.");
         return false;
     }
-    if (changesSchema(sql)) m_shared->keyColumns.clear();
+    if (changesSchema(sql)) forgetSchema();
     // A stored query may be run by its bare name, as the original engine allows.
     if (isBareName(sql)) {
         const QString name = sql.trimmed().remove(u';');

@@ -55,8 +55,9 @@ public:
 
     sqlite3* handle() const { return m_db; }
     // Prepares sql into `statement`, or lends it the same statement prepared by an earlier call on this file (the
-    // file keeps the 32 last lent), reset and without bindings: for a statement repeated row by row. A statement
-    // still stepping is never lent twice. False when sql does not prepare (the handle's error says why).
+    // file keeps the 32 last lent, until execute() runs a statement that may change the schema), reset and without
+    // bindings: for a statement repeated row by row. A statement still stepping is never lent twice. False when sql
+    // does not prepare (the handle's error says why).
     bool reusable(const QByteArray& sql, detail::Statement& statement);
     // The INTEGER PRIMARY KEY column of a table, or "" when it has none: read once per file, and again after
     // execute() ran a statement that may change the schema.
@@ -83,6 +84,8 @@ public:
     struct Shared; // a keyed handle of the process-wide registry (Connection.cpp)
 
 private:
+    // Drops what was learnt of the schema: the key columns and the kept statements not in use.
+    void forgetSchema();
     sqlite3* m_db = nullptr;
     Shared* m_shared = nullptr;
     ConnectString m_cs;

@@ -236,6 +236,16 @@ void TestRecordset::everyKindOfValueReadsAlikeFromAnyRow()
     auto copy = again.clone();
     copy->setAbsolutePosition(1);
     compareRow(*copy, 1);
+
+    // The same read once the table has another column shows it.
+    QVERIFY(m_folder->exec(QStringLiteral("ALTER TABLE Kinds ADD COLUMN Added INTEGER DEFAULT 7")));
+    Recordset all;
+    QVERIFY(all.open(m_folder->connectString(), QStringLiteral("SELECT * FROM Kinds WHERE ID = 1")));
+    QVERIFY(m_folder->exec(QStringLiteral("ALTER TABLE Kinds ADD COLUMN Later TEXT DEFAULT 'x'")));
+    QVERIFY(all.requery());
+    QCOMPARE(all.fieldNames().mid(7), QStringList({QStringLiteral("Added"), QStringLiteral("Later")}));
+    QCOMPARE(all.value(QStringLiteral("Later")).toString(), QStringLiteral("x"));
+    QCOMPARE(all.value(QStringLiteral("Tail")).toString(), QStringLiteral("after nulls"));
 }
 
 void TestRecordset::joinedQuestionColumnsKeepTheirNames()
