@@ -353,8 +353,8 @@ QVariant Recordset::value(const QString& name) const
 
 QVariant Recordset::value(int column) const
 {
-    if (bof() || eof() || column < 0 || column >= m_names.size()) return {};
-    return cell(m_pos, column);
+    // Before the first row or after the last, m_pos lies outside the rows.
+    return valueAt(m_pos, column);
 }
 
 QVariant Recordset::valueAt(int row, int column) const
