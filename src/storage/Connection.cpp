@@ -1,5 +1,7 @@
 #include "storage/Connection.h"
 
+#include "storage/CipherKey.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -200,7 +202,8 @@ QString unreadableCause(sqlite3* db, int rc, const QFileInfo& info)
 }
 
 // Opens and keys a handle and checks that the key reads the file. Returns nullptr with *error on failure.
-sqlite3* openHandle(const ConnectString& cs, QString* error)
+// `derived`: key it with the key derived here from the file's salt (CipherKey.h) rather than the passphrase.
+sqlite3* openKeyedHandle(const ConnectString& cs, bool derived, QString* error)
 {
     const QString& path = cs.databasePath;
     const QFileInfo info(path);
@@ -220,13 +223,10 @@ sqlite3* openHandle(const ConnectString& cs, QString* error)
         sqlite3_close(db);
         return nullptr;
     }
-    if (!cs.password.isEmpty()) {
-        const QByteArray pw = cs.password.toUtf8();
-        if (sqlite3_key(db, pw.constData(), pw.size()) != SQLITE_OK) {
-            *error = openError(path, QStringLiteral("the key cannot be set (%1)").arg(errorText(db)));
-            sqlite3_close(db);
-            return nullptr;
-        }
+    if (!cs.password.isEmpty() && !detail::applyKey(db, cs.password, derived ? detail::fileSalt(path) : QByteArray())) {
+        *error = openError(path, QStringLiteral("the key cannot be set (%1)").arg(errorText(db)));
+        sqlite3_close(db);
+        return nullptr;
     }
     sqlite3_busy_timeout(db, 5000);
     // A wrong key shows only at the first read.
@@ -250,6 +250,17 @@ sqlite3* openHandle(const ConnectString& cs, QString* error)
         sqlite3_close_v2(db);
         return nullptr;
     }
+    return db;
+}
+
+sqlite3* openHandle(const ConnectString& cs, QString* error)
+{
+    // A file the derived key does not read is tried once more with the passphrase, so that SQLCipher itself
+    // decides, and names, what is wrong with it (a wrong password, a damaged or foreign file).
+    sqlite3* db = nullptr;
+    if (!cs.password.isEmpty()) db = openKeyedHandle(cs, true, error);
+    if (!db) db = openKeyedHandle(cs, false, error);
+    if (!db) return nullptr;
     // Every answer is written at once, row by row; with a write-ahead log such a write costs no disk flush
     // (a crash may lose the last writes, never the file). A file that cannot take the log stays as it is.
     detail::execAll(db, QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL"), nullptr);

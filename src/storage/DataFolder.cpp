@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <unistd.h>
 
+#include "storage/CipherKey.h"
 #include "storage/SqliteUtil.h"
 
 namespace storage::DataFolder {
@@ -56,30 +57,33 @@ bool ReadRevision(const ConnectString& cs, QString* revision, QString* error)
     // Immutable: no lock, journal or log file is looked for or created beside the bank.
     const QByteArray uri = QUrl::fromLocalFile(QFileInfo(cs.databasePath).absoluteFilePath()).toEncoded() +
                            QByteArrayLiteral("?immutable=1");
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
-        const QString why = db ? detail::errorText(db) : QStringLiteral("out of memory");
-        sqlite3_close(db);
-        return fail(why);
-    }
-    bool ok = true;
-    if (!cs.password.isEmpty()) {
-        const QByteArray pw = cs.password.toUtf8();
-        ok = sqlite3_key(db, pw.constData(), pw.size()) == SQLITE_OK;
-    }
+    // The key derived from the file's salt first; a file it does not read is tried with the passphrase, so that
+    // SQLCipher itself names what is wrong with it.
+    const QByteArray salt = cs.password.isEmpty() ? QByteArray() : detail::fileSalt(cs.databasePath);
     QString why;
-    {
-        detail::Statement st;
-        ok = ok && st.prepare(db, QByteArrayLiteral("SELECT SettingValue FROM Setting WHERE ID = 13"));
-        const int rc = ok ? sqlite3_step(st.get()) : SQLITE_ERROR;
-        ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
-        if (ok)
-            *revision = rc == SQLITE_ROW ? detail::columnValue(st.get(), 0).toString().trimmed() : QString();
-        else
-            why = detail::errorText(db);
+    for (const bool derived : {true, false}) {
+        if (derived && salt.isEmpty()) continue;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+            why = db ? detail::errorText(db) : QStringLiteral("out of memory");
+            sqlite3_close(db);
+            return fail(why);
+        }
+        bool ok = cs.password.isEmpty() || detail::applyKey(db, cs.password, derived ? salt : QByteArray());
+        {
+            detail::Statement st;
+            ok = ok && st.prepare(db, QByteArrayLiteral("SELECT SettingValue FROM Setting WHERE ID = 13"));
+            const int rc = ok ? sqlite3_step(st.get()) : SQLITE_ERROR;
+            ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
+            if (ok)
+                *revision = rc == SQLITE_ROW ? detail::columnValue(st.get(), 0).toString().trimmed() : QString();
+            else
+                why = detail::errorText(db);
+        }
+        sqlite3_close(db);
+        if (ok) return true;
     }
-    sqlite3_close(db);
-    return ok || fail(why);
+    return fail(why);
 }
 
 bool IsNewer(const QString& candidate, const QString& current)

@@ -1,10 +1,14 @@
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
+#include <openssl/evp.h>
 
 #include "TestProgramFolder.h"
 #include "storage/AppSettings.h"
+#include "storage/CipherKey.h"
 #include "storage/Connection.h"
+#include "storage/DataFolder.h"
 #include "storage/Recordset.h"
 #include "storage/SqliteUtil.h"
 
@@ -19,6 +23,9 @@ private slots:
     void reportsOpenErrors_data();
     void reportsOpenErrors();
     void encryptedBankNeedsItsPassword();
+    void derivesTheKeyAsSqlCipherDoes_data();
+    void derivesTheKeyAsSqlCipherDoes();
+    void aBankKeyedOtherwiseStillOpens();
     void sharesOneHandlePerFile();
     void keepsARepeatedWritePrepared();
     void knowsEachTablesKey();
@@ -132,6 +139,117 @@ void TestConnection::encryptedBankNeedsItsPassword()
     QCOMPARE(folder.scalar(QStringLiteral("SELECT count(*) FROM Question")).toInt(), 21);
     QCOMPARE(folder.settings().databasePassword, QStringLiteral("Tq8v-Lm4r2Wz"));
 }
+
+void TestConnection::derivesTheKeyAsSqlCipherDoes_data()
+{
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<QByteArray>("salt");
+    QTest::addColumn<int>("iterations");
+    QTest::addColumn<QByteArray>("expected"); // hex; empty: whatever OpenSSL's own PBKDF2 gives
+    // RFC 6070's vectors, then keys longer than a SHA-1 block (hashed first) and one exactly a block long.
+    QTest::newRow("1 round") << QByteArray("password") << QByteArray("salt") << 1
+                             << QByteArray("0c60c80f961f0e71f3a9b524af6012062fe037a6");
+    QTest::newRow("2 rounds") << QByteArray("password") << QByteArray("salt") << 2
+                              << QByteArray("ea6c014dc72d6f8ccd1ed92ace1d41f0d8de8957");
+    QTest::newRow("4096 rounds") << QByteArray("password") << QByteArray("salt") << 4096
+                                 << QByteArray("4b007901b765489abead49d926f721d065a429c1");
+    QTest::newRow("two blocks of output") << QByteArray("passwordPASSWORDpassword")
+                                          << QByteArray("saltSALTsaltSALTsaltSALTsaltSALTsalt") << 4096
+                                          << QByteArray("3d2eec4fe41c849b80c8d83662c0e44a8b291a964cf2f07038");
+    QTest::newRow("NUL bytes") << QByteArray("pass\0word", 9) << QByteArray("sa\0lt", 5) << 4096
+                               << QByteArray("56fa6aa75548099dcc37d7f03425e0c3");
+    QTest::newRow("64-byte password") << QByteArray(64, 'k') << QByteArray(16, '\x9c') << 1000 << QByteArray();
+    QTest::newRow("3000-byte password") << QByteArray(3000, 'p') << QByteArray(16, '\x01') << 1000 << QByteArray();
+    QTest::newRow("empty password") << QByteArray() << QByteArray(16, '\xff') << 1000 << QByteArray();
+}
+
+void TestConnection::derivesTheKeyAsSqlCipherDoes()
+{
+    QFETCH(QByteArray, password);
+    QFETCH(QByteArray, salt);
+    QFETCH(int, iterations);
+    QFETCH(QByteArray, expected);
+    const int length = expected.isEmpty() ? 32 : int(expected.size() / 2);
+    QByteArray ours(length, '\0');
+    storage::detail::pbkdf2HmacSha1(password, salt, iterations, reinterpret_cast<unsigned char*>(ours.data()),
+                                    length);
+    if (expected.isEmpty()) {
+        QByteArray theirs(length, '\0');
+        QVERIFY(PKCS5_PBKDF2_HMAC_SHA1(password.constData(), int(password.size()),
+                                       reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()),
+                                       iterations, length, reinterpret_cast<unsigned char*>(theirs.data())));
+        expected = theirs.toHex();
+    }
+    QCOMPARE(ours.toHex(), expected);
+}
+
+// The key derived here reads a bank SQLCipher keyed from its passphrase; a bank SQLCipher keyed with other
+// settings than its defaults is not read by it, and still opens, through the passphrase.
+void TestConnection::aBankKeyedOtherwiseStillOpens()
+{
+    TestProgramFolder folder(QStringLiteral("mini"), QStringLiteral("Tq8v-Lm4r2Wz"));
+    QVERIFY2(folder.isValid(), qPrintable(folder.errorString()));
+    const auto readsWith = [](const QString& path, const QByteArray& key) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_key(db, key.constData(), int(key.size()));
+        const bool reads = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(db);
+        return reads;
+    };
+    const QByteArray salt = storage::detail::fileSalt(folder.databasePath());
+    QCOMPARE(salt.size(), 16);
+    const QByteArray rawKey = storage::detail::rawKeyText("Tq8v-Lm4r2Wz", salt);
+    QVERIFY(rawKey.startsWith("x'") && rawKey.endsWith('\'') && rawKey.size() == 67);
+    QVERIFY(readsWith(folder.databasePath(), rawKey));
+    QVERIFY(!readsWith(folder.databasePath(), storage::detail::rawKeyText("Tq8v-Lm4r2Wy", salt)));
+
+    // A bank keyed with 4,000 rounds instead of SQLCipher's 64,000, by a SQLCipher whose default that is.
+    const auto setDefaultRounds = [](int rounds) {
+        sqlite3* db = nullptr;
+        sqlite3_open(":memory:", &db);
+        const QByteArray pragma = "PRAGMA cipher_default_kdf_iter = " + QByteArray::number(rounds);
+        const int rc = sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        return rc == SQLITE_OK;
+    };
+    const QString other = QDir(folder.path()).filePath(QStringLiteral("Other.db"));
+    QVERIFY(setDefaultRounds(4000));
+    const auto restore = qScopeGuard([&] { setDefaultRounds(64000); });
+    {
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(other).constData(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_key(db, "Tq8v-Lm4r2Wz", 12), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db,
+                              "CREATE TABLE Setting (ID INTEGER PRIMARY KEY, SettingValue TEXT);"
+                              "INSERT INTO Setting VALUES (13, '2026-12-17')",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(db);
+    }
+    QVERIFY(!readsWith(other, storage::detail::rawKeyText("Tq8v-Lm4r2Wz", storage::detail::fileSalt(other))));
+    QString error;
+    QString revision;
+    QVERIFY2(storage::DataFolder::ReadRevision({other, QStringLiteral("Tq8v-Lm4r2Wz")}, &revision, &error),
+             qPrintable(error));
+    QCOMPARE(revision, QStringLiteral("2026-12-17"));
+    {
+        Connection conn;
+        QVERIFY2(conn.open({other, QStringLiteral("Tq8v-Lm4r2Wz")}, &error), qPrintable(error));
+        storage::Recordset rs;
+        QVERIFY(rs.open(conn, QStringLiteral("SELECT SettingValue FROM Setting")));
+        QCOMPARE(rs.recordCount(), 1);
+    }
+    Connection::closeAllShared();
+    // A wrong password is still named as such, by either way in.
+    Connection conn;
+    QVERIFY(!conn.open({other, QStringLiteral("Tq8v-Lm4r2Wy")}, &error));
+    QVERIFY2(error.contains(QStringLiteral("the password is wrong")), qPrintable(error));
+    QVERIFY(!storage::DataFolder::ReadRevision({other, QStringLiteral("Tq8v-Lm4r2Wy")}, &revision, &error));
+}
+
 
 void TestConnection::sharesOneHandlePerFile()
 {

@@ -1,0 +1,32 @@
+#pragma once
+
+// The bank's key, derived here rather than by SQLCipher.
+//
+// SQLCipher turns a passphrase into the page key with PBKDF2-HMAC-SHA1 over the salt in the file's first 16 bytes.
+// Its own derivation goes through OpenSSL's generic interface, which costs about four times what the hash itself
+// does: with 64,000 rounds that is the longest step of opening the bank. The same derivation written over the bare
+// SHA-1 block function gives the same key in a quarter of the time, and SQLCipher takes it as a raw key.
+
+#include <QByteArray>
+#include <QString>
+
+struct sqlite3;
+
+namespace storage::detail {
+
+// PBKDF2 (RFC 8018) with HMAC-SHA1: `length` bytes into `out`.
+void pbkdf2HmacSha1(const QByteArray& password, const QByteArray& salt, int iterations, unsigned char* out,
+                    int length);
+
+// SQLCipher's raw-key text, "x'" and 64 hex digits and "'", for the key its defaults derive from `passphrase`
+// with `salt` (64,000 rounds, 32 bytes).
+QByteArray rawKeyText(const QByteArray& passphrase, const QByteArray& salt);
+
+// The first 16 bytes of the file at `path` (the salt of an encrypted bank), or empty when they cannot be read.
+QByteArray fileSalt(const QString& path);
+
+// Keys `db` with `password`: with the key derived here when `salt` holds 16 bytes, else with the passphrase
+// itself. A wrong derived key shows, as a wrong passphrase does, only at the first read.
+bool applyKey(sqlite3* db, const QString& password, const QByteArray& salt);
+
+} // namespace storage::detail
