@@ -26,7 +26,8 @@ QByteArray rawKeyText(const QByteArray& passphrase, const QByteArray& salt);
 QByteArray fileSalt(const QString& path);
 
 // Keys `db` with `password`: with the key derived here when `salt` holds 16 bytes, else with the passphrase
-// itself. A wrong derived key shows, as a wrong passphrase does, only at the first read.
+// itself. A wrong derived key shows, as a wrong passphrase does, only at the first read. A handle keyed with a
+// derived key must give any bank it attaches its own key: that bank has its own salt.
 bool applyKey(sqlite3* db, const QString& password, const QByteArray& salt);
 
 } // namespace storage::detail
