@@ -21,6 +21,7 @@
 #include "BenchSupport.h"
 #include "SyntheticBank.h"
 #include "progress/ScoreTrend.h"
+#include "trendchart/ScoreTrendView.h"
 #include "storage/Connection.h"
 
 namespace {

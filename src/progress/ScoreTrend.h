@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QChartView>
 #include <QDateTime>
-#include <QLineSeries>
 #include <QList>
+#include <QPointF>
 #include <QString>
 #include <QVector>
 
@@ -40,34 +39,32 @@ struct Data
 // be read.
 bool Load(storage::Connection& cn, Data* data, QString* error = nullptr);
 
+inline QDateTime Test::finished() const
+{
+    QDateTime at = QDateTime::fromString(finishDate, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return at.isValid() ? at : QDateTime::fromString(finishDate, Qt::ISODate);
+}
+
 // The points of the score line: (place of the test from 1, score in per cent).
-QVector<QPointF> ScorePoints(const Data& data);
+inline QVector<QPointF> ScorePoints(const Data& data)
+{
+    QVector<QPointF> points;
+    points.reserve(data.tests.size());
+    for (int i = 0; i < data.tests.size(); ++i)
+        points.append(QPointF(i + 1, data.tests[i].score * 100));
+    return points;
+}
 
 // The step between two labelled tests on the test axis, so that at most about ten places are labelled.
-int TestAxisStep(int tests);
+inline int TestAxisStep(int tests)
+{
+    // 1, 2, 5, 10, 20, 50, ...
+    int step = 1;
+    for (int scale = 1;; scale *= 10)
+        for (int m : {1, 2, 5}) {
+            step = m * scale;
+            if (tests / step <= 10) return step;
+        }
+}
 
 } // namespace ScoreTrend
-
-// The chart itself. Categories start hidden; a click on a legend entry shows or hides its line.
-class ScoreTrendView : public QChartView
-{
-    Q_OBJECT
-public:
-    explicit ScoreTrendView(QWidget* parent = nullptr);
-
-    // Builds the chart anew from `data`, with the passing mark (per cent) as a line; the font sizes follow
-    // `fontFactor`.
-    void setData(const ScoreTrend::Data& data, int passingMark, double fontFactor);
-
-    QLineSeries* scoreSeries() const { return m_score; }
-    QLineSeries* passingSeries() const { return m_passing; }
-    QList<QLineSeries*> categorySeries() const { return m_categories; }
-    // Shows or hides a category's line, as a click on its legend entry does.
-    void setCategoryVisible(QLineSeries* series, bool visible);
-
-private:
-    QLineSeries* m_score = nullptr;
-    QLineSeries* m_passing = nullptr;
-    QList<QLineSeries*> m_categories;
-    QVector<ScoreTrend::Test> m_tests;
-};

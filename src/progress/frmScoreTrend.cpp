@@ -1,5 +1,6 @@
 #include "progress/frmScoreTrend.h"
 
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -7,6 +8,7 @@
 #include "forms/MainWindow.h"
 #include "forms/Module1.h"
 #include "platform/MsgBox.h"
+#include "platform/Twips.h"
 #include "progress/Readiness.h"
 #include "storage/AppSettings.h"
 #include "storage/Connection.h"
@@ -15,8 +17,21 @@ frmScoreTrend::frmScoreTrend() : ChildForm(QStringLiteral("Score Trend"), Frame:
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    Chart = new ScoreTrendView(this);
-    layout->addWidget(Chart);
+    QString error;
+    Chart = ScoreTrendChart::create(this, &error);
+    if (Chart) {
+        layout->addWidget(Chart->widget());
+    } else {
+        auto* missing = new QLabel(QStringLiteral("The score trend cannot be drawn: %1. Reinstalling Velloran puts "
+                                                  "the chart module back.")
+                                       .arg(error),
+                                   this);
+        missing->setObjectName(QStringLiteral("ChartMissing"));
+        missing->setWordWrap(true);
+        missing->setAlignment(Qt::AlignCenter);
+        missing->setMargin(platform::toPx(240));
+        layout->addWidget(missing);
+    }
 }
 
 void frmScoreTrend::formLoad()
@@ -32,6 +47,7 @@ void frmScoreTrend::formLoad()
 
 void frmScoreTrend::Resize()
 {
+    if (!Chart) return;
     const auto* main = MainWindow::instance();
     Chart->setData(m_data, main ? main->settings().passingMark : Readiness::DefaultPassingMark, Module1::FontFactor);
 }

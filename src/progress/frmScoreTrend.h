@@ -2,6 +2,7 @@
 
 #include "forms/Forms.h"
 #include "progress/ScoreTrend.h"
+#include "progress/ScoreTrendChart.h"
 
 // The score trend of the graded tests, opened from the test history and closed with it.
 class frmScoreTrend : public ChildForm
@@ -15,7 +16,8 @@ public:
     // Draws the chart anew at the font factor (the text size may have changed).
     void Resize() override;
 
-    ScoreTrendView* Chart = nullptr;
+    // Null when the chart module cannot be loaded: the window then says why.
+    ScoreTrendChart* Chart = nullptr;
 
 protected:
     // A change of size only stretches the chart.

@@ -20,6 +20,21 @@ else
 fi
 
 dpkg -x "$deb" "$work/root"
+# The score trend's chart module lies beside the program with every library it needs; the program itself does not
+# load Qt Charts at its start.
+folder="$work/root/usr/lib/velloran"
+if [ ! -f "$folder/modules/libvelloran_trendchart.so" ]; then
+    echo "the chart module is not in the package" >&2
+    exit 1
+fi
+if ldd "$folder/modules/libvelloran_trendchart.so" | grep -q "not found"; then
+    ldd "$folder/modules/libvelloran_trendchart.so" >&2
+    exit 1
+fi
+if objdump -p "$folder/velloran" | grep NEEDED | grep -q Charts; then
+    echo "the program links Qt Charts" >&2
+    exit 1
+fi
 chmod -R a-w "$work/root"
 export VELLORAN_INSTALL_ROOT="$work/root"
 if command -v xvfb-run >/dev/null; then

@@ -1,4 +1,7 @@
 #include <QChart>
+#include <QDir>
+#include <QLabel>
+#include <QScopeGuard>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QTest>
@@ -9,6 +12,7 @@
 #include "progress/ScoreTrend.h"
 #include "progress/frmScoreTrend.h"
 #include "progress/frmTestHistory.h"
+#include "trendchart/ScoreTrendView.h"
 
 namespace {
 
@@ -177,11 +181,51 @@ private slots:
         frmScoreTrend* trend = Forms::loaded<frmScoreTrend>();
         QVERIFY(trend);
         QVERIFY(trend->Visible());
-        QCOMPARE(trend->Chart->scoreSeries()->points(), (QList<QPointF>{{1, 60}, {2, 80}}));
-        QCOMPARE(trend->Chart->passingSeries()->points().value(0).y(), 70.0);
-        QCOMPARE(trend->Chart->categorySeries().size(), 1);
+        auto* view = dynamic_cast<ScoreTrendView*>(trend->Chart);
+        QVERIFY(view);
+        QCOMPARE(view->scoreSeries()->points(), (QList<QPointF>{{1, 60}, {2, 80}}));
+        QCOMPARE(view->passingSeries()->points().value(0).y(), 70.0);
+        QCOMPARE(view->categorySeries().size(), 1);
         Forms::unload<frmTestHistory>();
         QVERIFY(!Forms::loaded<frmScoreTrend>());
+    }
+
+    // Without its chart module (a damaged installation) the trend window says what is missing, and the history
+    // and a change of text size go on working.
+    void aMissingChartModuleIsNamed()
+    {
+        const QString absent = QDir::temp().filePath(QStringLiteral("no-such-folder/libvelloran_trendchart.so"));
+        ScoreTrendChart::setModuleCandidates({absent});
+        const auto usual = qScopeGuard([] { ScoreTrendChart::setModuleCandidates({}); });
+        QString error;
+        QVERIFY(!ScoreTrendChart::create(nullptr, &error));
+        QVERIFY2(error.contains(QStringLiteral("libvelloran_trendchart.so cannot be loaded")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("no-such-folder")), qPrintable(error));
+
+        m_program = std::make_unique<TestProgram>();
+        QVERIFY(m_program->configure(QStringLiteral("Nebraska"), true));
+        QVERIFY(addTest(folder(), QStringLiteral("1|2026-03-02 10:00:00|0.6|Agency:0.5")));
+        QVERIFY(m_program->start());
+        Forms::show<frmTestHistory>();
+        frmTestHistory* history = Forms::loaded<frmTestHistory>();
+        QVERIFY(history);
+        history->ShowScoreTrend();
+        frmScoreTrend* trend = Forms::loaded<frmScoreTrend>();
+        QVERIFY(trend && trend->Visible());
+        QVERIFY(!trend->Chart);
+        auto* missing = trend->findChild<QLabel*>(QStringLiteral("ChartMissing"));
+        QVERIFY(missing && missing->isVisible());
+        QVERIFY2(missing->text().contains(QStringLiteral("The score trend cannot be drawn: the chart module")),
+                 qPrintable(missing->text()));
+        trend->Resize();
+        QVERIFY(Forms::loaded<frmTestHistory>()->Visible());
+        Forms::unload<frmTestHistory>();
+
+        // With the module back, the chart is drawn again.
+        ScoreTrendChart::setModuleCandidates({});
+        QScopedPointer<ScoreTrendChart> chart(ScoreTrendChart::create(nullptr, &error));
+        QVERIFY2(chart, qPrintable(error));
+        QVERIFY(dynamic_cast<ScoreTrendView*>(chart.data()));
     }
 };
 
