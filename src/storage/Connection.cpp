@@ -1,16 +1,15 @@
 #include "storage/Connection.h"
 
-#include "storage/CipherKey.h"
-
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 
+#include <algorithm>
 #include <future>
 
+#include "storage/CipherKey.h"
 #include "storage/Schema.h"
 #include "storage/Sql.h"
 #include "storage/SqliteUtil.h"
@@ -136,12 +135,31 @@ QString readKeyColumn(sqlite3* db, const QString& table)
     return keys == 1 ? key : QString();
 }
 
-// A statement that may change the schema.
+// Letters, digits and '_': what a regular expression's \w takes for a word.
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+// A statement that may change the schema: one that holds CREATE, DROP or ALTER as a word, in any case. Read by
+// hand, as every statement run passes here.
 bool changesSchema(const QString& sql)
 {
-    static const QRegularExpression ddl(QStringLiteral("\\b(CREATE|DROP|ALTER)\\b"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    return ddl.match(sql).hasMatch();
+    const QStringView text(sql);
+    for (qsizetype i = 0; i < text.size();) {
+        if (!isWordChar(text[i])) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && isWordChar(text[end]))
+            ++end;
+        const QStringView word = text.mid(i, end - i);
+        for (const QLatin1String ddl : {QLatin1String("CREATE"), QLatin1String("DROP"), QLatin1String("ALTER")})
+            if (word.compare(ddl, Qt::CaseInsensitive) == 0) return true;
+        i = end;
+    }
+    return false;
 }
 
 QString registryKey(const ConnectString& cs)
@@ -271,11 +289,13 @@ sqlite3* openHandle(const ConnectString& cs, QString* error)
     return db;
 }
 
-bool isBareName(const QString& sql)
+// The word `sql` is, with at most a ';' after it (the name of a stored query), or empty. Read by hand, as every
+// statement a handler runs passes here.
+QString bareName(const QString& sql)
 {
-    // Compiled once: every statement a handler runs passes here.
-    static const QRegularExpression bareName(QStringLiteral("^\\s*\\w+\\s*;?\\s*$"));
-    return bareName.match(sql).hasMatch();
+    QStringView name = QStringView(sql).trimmed();
+    if (name.endsWith(u';')) name = name.chopped(1).trimmed();
+    return std::all_of(name.begin(), name.end(), isWordChar) ? name.toString() : QString();
 }
 
 } // namespace
@@ -392,8 +412,7 @@ bool Connection::execute(const QString& sql, QString* error)
     }
     if (changesSchema(sql)) forgetSchema();
     // A stored query may be run by its bare name, as the original engine allows.
-    if (isBareName(sql)) {
-        const QString name = sql.trimmed().remove(u';');
+    if (const QString name = bareName(sql); !name.isEmpty()) {
         detail::Statement st;
         if (st.prepare(m_db, QByteArrayLiteral("SELECT 1 FROM StoredQuery WHERE Name = ?"))) {
             st.bind(1, name);

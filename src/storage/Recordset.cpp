@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QtDebug>
+#include <algorithm>
 
 #include "storage/Sql.h"
 #include "storage/SqliteUtil.h"
@@ -29,9 +30,12 @@ QString columnName(sqlite3_stmt* stmt, int i)
     const QString originName = QString::fromUtf8(origin);
     const int dot = name.lastIndexOf(u'.');
     if (dot >= 0 && name.mid(dot + 1).compare(originName, Qt::CaseInsensitive) == 0) return originName;
-    static const QRegularExpression numbered(QStringLiteral("^(.+):\\d+$"));
-    const auto m = numbered.match(name);
-    if (m.hasMatch() && m.captured(1).compare(originName, Qt::CaseInsensitive) == 0) return originName;
+    // SQLite numbers a repeated name "Name:1": read by hand, as this runs for every column of every query.
+    const int colon = int(name.lastIndexOf(u':'));
+    if (colon > 0 && colon + 1 < name.size() &&
+        std::all_of(name.cbegin() + colon + 1, name.cend(), [](QChar c) { return c.isDigit(); }) &&
+        QStringView(name).left(colon).compare(originName, Qt::CaseInsensitive) == 0)
+        return originName;
     return name;
 }
 

@@ -351,8 +351,9 @@ void TestConnection::knowsEachTablesKey()
     QCOMPARE(cn.keyColumn(QStringLiteral("NoSuchTable")), QString());
     QVERIFY(cn.execute(QStringLiteral("CREATE TABLE Keyed (Code INTEGER PRIMARY KEY, Name TEXT)")));
     QCOMPARE(cn.keyColumn(QStringLiteral("Keyed")), QStringLiteral("Code"));
-    QVERIFY(cn.execute(QStringLiteral("DROP TABLE Keyed")));
-    QVERIFY(cn.execute(QStringLiteral("CREATE TABLE Keyed (Name TEXT, Number INTEGER PRIMARY KEY)")));
+    // In any case, and after a comment.
+    QVERIFY(cn.execute(QStringLiteral("drop table Keyed")));
+    QVERIFY(cn.execute(QStringLiteral("/* again */ Create Table Keyed (Name TEXT, Number INTEGER PRIMARY KEY)")));
     QCOMPARE(cn.keyColumn(QStringLiteral("Keyed")), QStringLiteral("Number"));
     QVERIFY(cn.execute(QStringLiteral("DROP TABLE Keyed")));
     QVERIFY(cn.execute(QStringLiteral("CREATE TABLE Keyed (A INTEGER, B INTEGER, PRIMARY KEY (A, B))")));
@@ -407,8 +408,9 @@ void TestConnection::storedQueryRunsInOneTransaction()
     // The first statement is rolled back with the second.
     QCOMPARE(
         folder.scalar(QStringLiteral("SELECT count(*) FROM Question WHERE PracticeQuestionAnswer IS NULL")).toInt(), 0);
-    // The handle is usable afterwards, and a stored query also runs by its bare name through execute.
-    QVERIFY2(conn.execute(QStringLiteral("Application_EraseAnswers"), &error), qPrintable(error));
+    // The handle is usable afterwards, and a stored query also runs by its bare name through execute, with spaces
+    // and a ';' around it.
+    QVERIFY2(conn.execute(QStringLiteral(" Application_EraseAnswers ;\n"), &error), qPrintable(error));
     QCOMPARE(
         folder.scalar(QStringLiteral("SELECT count(*) FROM Question WHERE PracticeQuestionAnswer IS NULL")).toInt(),
         21);

@@ -155,6 +155,24 @@ void TestRecordset::valuesByNameAndType()
     QCOMPARE(twice.value(QStringLiteral("ID")).toInt(), 1);
     QCOMPARE(twice.value(QStringLiteral("id")).toInt(), 1);
     QCOMPARE(twice.value(QStringLiteral("OTHER")).toInt(), 3);
+
+    // A name SQLite numbered for a second column of a subquery ("ID:1") is read by its column's own name; a name of
+    // that form given in the query stays as written.
+    const struct
+    {
+        const char* sql;
+        QStringList names;
+    } numbered[] = {
+        {"SELECT * FROM (SELECT a.ID, b.ID FROM Exam a JOIN Exam b ON b.ID = a.ID)", {"ID", "ID"}},
+        {"SELECT ID AS \"X:1\", ID AS \"ID:\", ID AS \":1\", 5 AS \"ID:2\" FROM Exam", {"X:1", "ID:", ":1", "ID:2"}},
+        {"SELECT ID AS \"id:12\" FROM Exam", {"ID"}},
+    };
+    for (const auto& row : numbered) {
+        Recordset rs;
+        QString error;
+        QVERIFY2(rs.open(m_folder->connectString(), QString::fromUtf8(row.sql), &error), qPrintable(error));
+        QCOMPARE(rs.fieldNames(), row.names);
+    }
 }
 
 void TestRecordset::datesAsWritten_data()
