@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibrary>
 
 namespace {
@@ -39,6 +40,10 @@ ScoreTrendChart* ScoreTrendChart::create(QWidget* parent, QString* error)
     QStringList failures;
     if (!entry) {
         for (const QString& file : moduleCandidates()) {
+            if (QDir::isAbsolutePath(file) && !QFileInfo::exists(file)) {
+                failures << QStringLiteral("%1 is missing").arg(QDir::toNativeSeparators(file));
+                continue;
+            }
             // Loaded for good: a chart's code must stay while any chart lives.
             QLibrary module(file);
             if (!module.load()) {
@@ -52,9 +57,8 @@ ScoreTrendChart* ScoreTrendChart::create(QWidget* parent, QString* error)
         if (usual) found = entry;
     }
     if (!entry) {
-        if (error)
-            *error = QStringLiteral("the chart module %1 cannot be loaded (%2)")
-                         .arg(QLatin1String(kModule), failures.join(QStringLiteral("; ")));
+        // What went wrong with the first place looked in: the others only find a module linked in beforehand.
+        if (error) *error = failures.value(0, QStringLiteral("the chart module cannot be loaded"));
         return nullptr;
     }
     return entry(parent);

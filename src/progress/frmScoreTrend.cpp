@@ -7,6 +7,7 @@
 
 #include "forms/MainWindow.h"
 #include "forms/Module1.h"
+#include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
 #include "progress/Readiness.h"
@@ -23,10 +24,11 @@ frmScoreTrend::frmScoreTrend() : ChildForm(QStringLiteral("Score Trend"), Frame:
         layout->addWidget(Chart->widget());
     } else {
         auto* missing = new QLabel(QStringLiteral("The score trend cannot be drawn: %1. Reinstalling Velloran puts "
-                                                  "the chart module back.")
+                                                  "its chart module back.")
                                        .arg(error),
                                    this);
         missing->setObjectName(QStringLiteral("ChartMissing"));
+        missing->setFont(platform::arial(12 * Module1::FontFactor));
         missing->setWordWrap(true);
         missing->setAlignment(Qt::AlignCenter);
         missing->setMargin(platform::toPx(240));

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QTemporaryFile>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QTest>
@@ -199,8 +200,17 @@ private slots:
         const auto usual = qScopeGuard([] { ScoreTrendChart::setModuleCandidates({}); });
         QString error;
         QVERIFY(!ScoreTrendChart::create(nullptr, &error));
-        QVERIFY2(error.contains(QStringLiteral("libvelloran_trendchart.so cannot be loaded")), qPrintable(error));
-        QVERIFY2(error.contains(QStringLiteral("no-such-folder")), qPrintable(error));
+        QCOMPARE(error, QStringLiteral("%1 is missing").arg(QDir::toNativeSeparators(absent)));
+        // A file that is not a library is named with the loader's reason.
+        QTemporaryFile notALibrary;
+        QVERIFY(notALibrary.open());
+        notALibrary.write("not a library");
+        notALibrary.close();
+        ScoreTrendChart::setModuleCandidates({notALibrary.fileName()});
+        QVERIFY(!ScoreTrendChart::create(nullptr, &error));
+        QVERIFY2(error.contains(notALibrary.fileName()) && !error.contains(QStringLiteral("is missing")),
+                 qPrintable(error));
+        ScoreTrendChart::setModuleCandidates({absent});
 
         m_program = std::make_unique<TestProgram>();
         QVERIFY(m_program->configure(QStringLiteral("Nebraska"), true));
@@ -215,7 +225,8 @@ private slots:
         QVERIFY(!trend->Chart);
         auto* missing = trend->findChild<QLabel*>(QStringLiteral("ChartMissing"));
         QVERIFY(missing && missing->isVisible());
-        QVERIFY2(missing->text().contains(QStringLiteral("The score trend cannot be drawn: the chart module")),
+        QVERIFY2(missing->text().startsWith(QStringLiteral("The score trend cannot be drawn: %1 is missing.")
+                                                .arg(QDir::toNativeSeparators(absent))),
                  qPrintable(missing->text()));
         trend->Resize();
         QVERIFY(Forms::loaded<frmTestHistory>()->Visible());
