@@ -3,12 +3,14 @@
 #include <QStandardPaths>
 
 #include "forms/Module1.h"
+#include "platform/FontsAhead.h"
 #include "platform/TerminationSignals.h"
 #include "shell/MDIForm1.h"
 #include "storage/DataFolder.h"
 
 int main(int argc, char* argv[])
 {
+    const auto fonts = platform::ReadFontsAhead();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velloran"));
     QApplication::setApplicationVersion(

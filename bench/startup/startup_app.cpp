@@ -9,10 +9,12 @@
 
 #include "shell/MDIForm1.h"
 #include "forms/Module1.h"
+#include "platform/FontsAhead.h"
 #include "ShownProbe.h"
 
 int main(int argc, char* argv[])
 {
+    const auto fonts = platform::ReadFontsAhead();
     QApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("Arial"), 9));
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QCoreApplication::applicationDirPath();
