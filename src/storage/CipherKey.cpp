@@ -64,44 +64,60 @@ void pbkdf2HmacSha1(const QByteArray& password, const QByteArray& salt, int iter
 
     // From the second round on, both hashes read one 20-byte message after the 64-byte key block: one block
     // each, padded once here (the 0x80 mark and the length in bits, (64 + 20) * 8, at the end).
-    unsigned char block[kBlock] = {};
-    block[kDigest] = 0x80;
-    block[kBlock - 2] = static_cast<unsigned char>(((kBlock + kDigest) * 8) >> 8);
-    block[kBlock - 1] = static_cast<unsigned char>((kBlock + kDigest) * 8);
-
-    unsigned char u[kDigest], t[kDigest];
-    for (std::uint32_t index = 1; length > 0; ++index) {
-        unsigned char counter[4];
-        putBigEndian(counter, index);
-        SHA_CTX c = inner;
-        SHA1_Update(&c, salt.constData(), size_t(salt.size()));
-        SHA1_Update(&c, counter, sizeof counter);
-        SHA1_Final(u, &c);
-        c = outer;
-        SHA1_Update(&c, u, kDigest);
-        SHA1_Final(u, &c);
-        std::memcpy(t, u, kDigest);
-        for (int round = 1; round < iterations; ++round) {
-            std::memcpy(block, u, kDigest);
-            c = inner;
-            SHA1_Transform(&c, block);
-            digestOf(c, block);
-            c = outer;
-            SHA1_Transform(&c, block);
-            digestOf(c, u);
-            for (int i = 0; i < kDigest; ++i)
-                t[i] ^= u[i];
+    // The output blocks' chains of rounds are independent: two of them run side by side, so that the processor
+    // overlaps one's hashing with the other's (each chain alone waits on its last hash at every step).
+    unsigned char block[2][kBlock] = {};
+    for (auto& b : block) {
+        b[kDigest] = 0x80;
+        b[kBlock - 2] = static_cast<unsigned char>(((kBlock + kDigest) * 8) >> 8);
+        b[kBlock - 1] = static_cast<unsigned char>((kBlock + kDigest) * 8);
+    }
+    unsigned char u[2][kDigest], t[2][kDigest];
+    SHA_CTX c[2];
+    for (std::uint32_t index = 1; length > 0; index += 2) {
+        const int chains = length > kDigest ? 2 : 1;
+        for (int k = 0; k < chains; ++k) {
+            unsigned char counter[4];
+            putBigEndian(counter, index + std::uint32_t(k));
+            c[k] = inner;
+            SHA1_Update(&c[k], salt.constData(), size_t(salt.size()));
+            SHA1_Update(&c[k], counter, sizeof counter);
+            SHA1_Final(u[k], &c[k]);
+            c[k] = outer;
+            SHA1_Update(&c[k], u[k], kDigest);
+            SHA1_Final(u[k], &c[k]);
+            std::memcpy(t[k], u[k], kDigest);
         }
-        const int n = std::min(length, kDigest);
-        std::memcpy(out, t, size_t(n));
-        out += n;
-        length -= n;
+        for (int round = 1; round < iterations; ++round) {
+            for (int k = 0; k < chains; ++k) {
+                std::memcpy(block[k], u[k], kDigest);
+                c[k] = inner;
+                SHA1_Transform(&c[k], block[k]);
+            }
+            for (int k = 0; k < chains; ++k) {
+                digestOf(c[k], block[k]);
+                c[k] = outer;
+                SHA1_Transform(&c[k], block[k]);
+            }
+            for (int k = 0; k < chains; ++k) {
+                digestOf(c[k], u[k]);
+                for (int i = 0; i < kDigest; ++i)
+                    t[k][i] ^= u[k][i];
+            }
+        }
+        for (int k = 0; k < chains; ++k) {
+            const int n = std::min(length, kDigest);
+            std::memcpy(out, t[k], size_t(n));
+            out += n;
+            length -= n;
+        }
     }
     OPENSSL_cleanse(key, sizeof key);
     OPENSSL_cleanse(pad, sizeof pad);
     OPENSSL_cleanse(block, sizeof block);
     OPENSSL_cleanse(u, sizeof u);
     OPENSSL_cleanse(t, sizeof t);
+    OPENSSL_cleanse(c, sizeof c);
     OPENSSL_cleanse(&inner, sizeof inner);
     OPENSSL_cleanse(&outer, sizeof outer);
 }

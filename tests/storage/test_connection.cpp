@@ -145,22 +145,27 @@ void TestConnection::derivesTheKeyAsSqlCipherDoes_data()
     QTest::addColumn<QByteArray>("password");
     QTest::addColumn<QByteArray>("salt");
     QTest::addColumn<int>("iterations");
+    QTest::addColumn<int>("length");
     QTest::addColumn<QByteArray>("expected"); // hex; empty: whatever OpenSSL's own PBKDF2 gives
-    // RFC 6070's vectors, then keys longer than a SHA-1 block (hashed first) and one exactly a block long.
-    QTest::newRow("1 round") << QByteArray("password") << QByteArray("salt") << 1
+    // RFC 6070's vectors, then keys longer than a SHA-1 block (hashed first) and one exactly a block long, and
+    // outputs of one, two and three blocks (the blocks' rounds run two at a time).
+    QTest::newRow("1 round") << QByteArray("password") << QByteArray("salt") << 1 << 20
                              << QByteArray("0c60c80f961f0e71f3a9b524af6012062fe037a6");
-    QTest::newRow("2 rounds") << QByteArray("password") << QByteArray("salt") << 2
+    QTest::newRow("2 rounds") << QByteArray("password") << QByteArray("salt") << 2 << 20
                               << QByteArray("ea6c014dc72d6f8ccd1ed92ace1d41f0d8de8957");
-    QTest::newRow("4096 rounds") << QByteArray("password") << QByteArray("salt") << 4096
+    QTest::newRow("4096 rounds") << QByteArray("password") << QByteArray("salt") << 4096 << 20
                                  << QByteArray("4b007901b765489abead49d926f721d065a429c1");
     QTest::newRow("two blocks of output") << QByteArray("passwordPASSWORDpassword")
-                                          << QByteArray("saltSALTsaltSALTsaltSALTsaltSALTsalt") << 4096
+                                          << QByteArray("saltSALTsaltSALTsaltSALTsaltSALTsalt") << 4096 << 25
                                           << QByteArray("3d2eec4fe41c849b80c8d83662c0e44a8b291a964cf2f07038");
-    QTest::newRow("NUL bytes") << QByteArray("pass\0word", 9) << QByteArray("sa\0lt", 5) << 4096
+    QTest::newRow("NUL bytes") << QByteArray("pass\0word", 9) << QByteArray("sa\0lt", 5) << 4096 << 16
                                << QByteArray("56fa6aa75548099dcc37d7f03425e0c3");
-    QTest::newRow("64-byte password") << QByteArray(64, 'k') << QByteArray(16, '\x9c') << 1000 << QByteArray();
-    QTest::newRow("3000-byte password") << QByteArray(3000, 'p') << QByteArray(16, '\x01') << 1000 << QByteArray();
-    QTest::newRow("empty password") << QByteArray() << QByteArray(16, '\xff') << 1000 << QByteArray();
+    QTest::newRow("64-byte password") << QByteArray(64, 'k') << QByteArray(16, '\x9c') << 1000 << 32 << QByteArray();
+    QTest::newRow("3000-byte password") << QByteArray(3000, 'p') << QByteArray(16, '\x01') << 1000 << 32
+                                        << QByteArray();
+    QTest::newRow("empty password") << QByteArray() << QByteArray(16, '\xff') << 1000 << 32 << QByteArray();
+    QTest::newRow("three blocks of output") << QByteArray("pw") << QByteArray(16, '\x42') << 100 << 50 << QByteArray();
+    QTest::newRow("four blocks of output") << QByteArray("pw") << QByteArray(16, '\x42') << 3 << 80 << QByteArray();
 }
 
 void TestConnection::derivesTheKeyAsSqlCipherDoes()
@@ -168,8 +173,8 @@ void TestConnection::derivesTheKeyAsSqlCipherDoes()
     QFETCH(QByteArray, password);
     QFETCH(QByteArray, salt);
     QFETCH(int, iterations);
+    QFETCH(int, length);
     QFETCH(QByteArray, expected);
-    const int length = expected.isEmpty() ? 32 : int(expected.size() / 2);
     QByteArray ours(length, '\0');
     storage::detail::pbkdf2HmacSha1(password, salt, iterations, reinterpret_cast<unsigned char*>(ours.data()),
                                     length);
