@@ -3,9 +3,10 @@
 // The bank's key, derived here rather than by SQLCipher.
 //
 // SQLCipher turns a passphrase into the page key with PBKDF2-HMAC-SHA1 over the salt in the file's first 16 bytes.
-// Its own derivation goes through OpenSSL's generic interface, which costs about four times what the hash itself
+// Its own derivation goes through OpenSSL's generic interface, which costs several times what the hashing itself
 // does: with 64,000 rounds that is the longest step of opening the bank. The same derivation written over the bare
-// SHA-1 block function gives the same key in a quarter of the time, and SQLCipher takes it as a raw key.
+// SHA-1 block function, with the key's two blocks derived side by side, gives the same key in about a sixth of the
+// time, and SQLCipher takes it as a raw key.
 
 #include <QByteArray>
 #include <QString>

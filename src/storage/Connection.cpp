@@ -241,7 +241,8 @@ sqlite3* openKeyedHandle(const ConnectString& cs, bool derived, QString* error)
         sqlite3_close(db);
         return nullptr;
     }
-    if (!cs.password.isEmpty() && !detail::applyKey(db, cs.password, derived ? detail::fileSalt(path) : QByteArray())) {
+    const QByteArray salt = derived ? detail::fileSalt(path) : QByteArray();
+    if (!cs.password.isEmpty() && !detail::applyKey(db, cs.password, salt)) {
         *error = openError(path, QStringLiteral("the key cannot be set (%1)").arg(errorText(db)));
         sqlite3_close(db);
         return nullptr;

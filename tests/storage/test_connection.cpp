@@ -198,7 +198,8 @@ void TestConnection::aBankKeyedOtherwiseStillOpens()
         sqlite3* db = nullptr;
         sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_key(db, key.constData(), int(key.size()));
-        const bool reads = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+        const int rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        const bool reads = rc == SQLITE_OK;
         sqlite3_close(db);
         return reads;
     };
