@@ -135,12 +135,6 @@ QString readKeyColumn(sqlite3* db, const QString& table)
     return keys == 1 ? key : QString();
 }
 
-// Letters, digits and '_': what a regular expression's \w takes for a word.
-bool isWordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_';
-}
-
 // A statement that may change the schema: one that holds CREATE, DROP or ALTER as a word, in any case. Read by
 // hand, as every statement run passes here.
 bool changesSchema(const QString& sql)

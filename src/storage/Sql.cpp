@@ -21,10 +21,6 @@ bool isWordStart(QChar c)
 {
     return c.isLetter() || c == u'_';
 }
-bool isWordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_';
-}
 
 QVector<Token> lex(const QString& sql)
 {
@@ -318,6 +314,11 @@ QString render(const QVector<Token>& t, int begin, int end)
 
 } // namespace
 
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
 QString translateAccessSql(const QString& accessSql)
 {
     // The windows run the same few statements again and again (a click re-queries what the last one did), so the
@@ -369,11 +370,11 @@ QString parameterizeComparedNumbers(const QString& sql, QVector<qint64>* values)
             i = end;
             continue;
         }
-        if (c.isDigit() && before == u'=' && (i == 0 || !(sql[i - 1].isLetterOrNumber() || sql[i - 1] == u'_'))) {
+        if (c.isDigit() && before == u'=' && (i == 0 || !isWordChar(sql[i - 1]))) {
             int end = i;
             while (end < n && sql[end].isDigit())
                 ++end;
-            const bool whole = end == n || !(sql[end].isLetterOrNumber() || sql[end] == u'_' || sql[end] == u'.');
+            const bool whole = end == n || !(isWordChar(sql[end]) || sql[end] == u'.');
             // "<=", ">=" and "!=" end in "=" as well; only a comparison for equality is taken.
             int op = i - 1;
             while (op >= 0 && sql[op].isSpace())

@@ -14,6 +14,9 @@ QString translateAccessSql(const QString& accessSql);
 // statement.
 QString parameterizeComparedNumbers(const QString& sql, QVector<qint64>* values);
 
+// Letters, digits and '_': the characters of a name or a keyword (what a regular expression's \w takes for a word).
+bool isWordChar(QChar c);
+
 // "'" + value with every single quote doubled + "'"
 QString quoteText(const QString& value);
 
