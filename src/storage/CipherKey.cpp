@@ -148,6 +148,12 @@ QByteArray fileSalt(const QString& path)
     return salt.size() == kSaltBytes ? salt : QByteArray();
 }
 
+QList<QByteArray> keyingSalts(const QString& path, const QString& password)
+{
+    const QByteArray salt = password.isEmpty() ? QByteArray() : fileSalt(path);
+    return salt.isEmpty() ? QList<QByteArray>{QByteArray()} : QList<QByteArray>{salt, QByteArray()};
+}
+
 bool applyKey(sqlite3* db, const QString& password, const QByteArray& salt)
 {
     QByteArray key = password.toUtf8();

@@ -9,6 +9,7 @@
 // time, and SQLCipher takes it as a raw key.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 struct sqlite3;
@@ -25,6 +26,11 @@ QByteArray rawKeyText(const QByteArray& passphrase, const QByteArray& salt);
 
 // The first 16 bytes of the file at `path` (the salt of an encrypted bank), or empty when they cannot be read.
 QByteArray fileSalt(const QString& path);
+
+// The salts to key a handle on the bank at `path` with, in the order to try them: the file's own (the key derived
+// here), then none (the passphrase, so that SQLCipher itself decides, and names, what is wrong with a file the
+// derived key does not read). Only the passphrase's when there is no password or no salt to read.
+QList<QByteArray> keyingSalts(const QString& path, const QString& password);
 
 // Keys `db` with `password`: with the key derived here when `salt` holds 16 bytes, else with the passphrase
 // itself. A wrong derived key shows, as a wrong passphrase does, only at the first read. A handle keyed with a

@@ -214,8 +214,8 @@ QString unreadableCause(sqlite3* db, int rc, const QFileInfo& info)
 }
 
 // Opens and keys a handle and checks that the key reads the file. Returns nullptr with *error on failure.
-// `derived`: key it with the key derived here from the file's salt (CipherKey.h) rather than the passphrase.
-sqlite3* openKeyedHandle(const ConnectString& cs, bool derived, QString* error)
+// `salt`: the file's, to key it with the key derived here (CipherKey.h), or empty for the passphrase itself.
+sqlite3* openKeyedHandle(const ConnectString& cs, const QByteArray& salt, QString* error)
 {
     const QString& path = cs.databasePath;
     const QFileInfo info(path);
@@ -235,7 +235,6 @@ sqlite3* openKeyedHandle(const ConnectString& cs, bool derived, QString* error)
         sqlite3_close(db);
         return nullptr;
     }
-    const QByteArray salt = derived ? detail::fileSalt(path) : QByteArray();
     if (!cs.password.isEmpty() && !detail::applyKey(db, cs.password, salt)) {
         *error = openError(path, QStringLiteral("the key cannot be set (%1)").arg(errorText(db)));
         sqlite3_close(db);
@@ -268,11 +267,9 @@ sqlite3* openKeyedHandle(const ConnectString& cs, bool derived, QString* error)
 
 sqlite3* openHandle(const ConnectString& cs, QString* error)
 {
-    // A file the derived key does not read is tried once more with the passphrase, so that SQLCipher itself
-    // decides, and names, what is wrong with it (a wrong password, a damaged or foreign file).
     sqlite3* db = nullptr;
-    if (!cs.password.isEmpty()) db = openKeyedHandle(cs, true, error);
-    if (!db) db = openKeyedHandle(cs, false, error);
+    for (const QByteArray& salt : detail::keyingSalts(cs.databasePath, cs.password))
+        if ((db = openKeyedHandle(cs, salt, error))) break;
     if (!db) return nullptr;
     // Every answer is written at once, row by row; with a write-ahead log such a write costs no disk flush
     // (a crash may lose the last writes, never the file). A file that cannot take the log stays as it is.

@@ -57,19 +57,15 @@ bool ReadRevision(const ConnectString& cs, QString* revision, QString* error)
     // Immutable: no lock, journal or log file is looked for or created beside the bank.
     const QByteArray uri = QUrl::fromLocalFile(QFileInfo(cs.databasePath).absoluteFilePath()).toEncoded() +
                            QByteArrayLiteral("?immutable=1");
-    // The key derived from the file's salt first; a file it does not read is tried with the passphrase, so that
-    // SQLCipher itself names what is wrong with it.
-    const QByteArray salt = cs.password.isEmpty() ? QByteArray() : detail::fileSalt(cs.databasePath);
     QString why;
-    for (const bool derived : {true, false}) {
-        if (derived && salt.isEmpty()) continue;
+    for (const QByteArray& salt : detail::keyingSalts(cs.databasePath, cs.password)) {
         sqlite3* db = nullptr;
         if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
             why = db ? detail::errorText(db) : QStringLiteral("out of memory");
             sqlite3_close(db);
             return fail(why);
         }
-        bool ok = cs.password.isEmpty() || detail::applyKey(db, cs.password, derived ? salt : QByteArray());
+        bool ok = cs.password.isEmpty() || detail::applyKey(db, cs.password, salt);
         {
             detail::Statement st;
             ok = ok && st.prepare(db, QByteArrayLiteral("SELECT SettingValue FROM Setting WHERE ID = 13"));
