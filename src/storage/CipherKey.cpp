@@ -88,17 +88,21 @@ void pbkdf2HmacSha1(const QByteArray& password, const QByteArray& salt, int iter
             SHA1_Final(u[k], &c[k]);
             std::memcpy(t[k], u[k], kDigest);
         }
+        // Each step copies and transforms both chains before it reads either result: with the two transforms
+        // back to back the processor runs them together, where a step per chain waits on each hash in turn.
         for (int round = 1; round < iterations; ++round) {
             for (int k = 0; k < chains; ++k) {
                 std::memcpy(block[k], u[k], kDigest);
                 c[k] = inner;
-                SHA1_Transform(&c[k], block[k]);
             }
+            for (int k = 0; k < chains; ++k)
+                SHA1_Transform(&c[k], block[k]);
             for (int k = 0; k < chains; ++k) {
                 digestOf(c[k], block[k]);
                 c[k] = outer;
-                SHA1_Transform(&c[k], block[k]);
             }
+            for (int k = 0; k < chains; ++k)
+                SHA1_Transform(&c[k], block[k]);
             for (int k = 0; k < chains; ++k) {
                 digestOf(c[k], u[k]);
                 for (int i = 0; i < kDigest; ++i)
