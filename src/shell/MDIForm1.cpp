@@ -262,10 +262,14 @@ void MDIForm1::Activate()
     if (m_started || AboutShown || m_ending) return;
     m_started = true;
     TestMode = false;
+    // The menu strip comes up whatever the bank holds: it is built, still hidden, while the bank's key is being
+    // derived on the other core.
+    Forms::get<frmMenu>();
     storage::Connection cn;
     storage::Recordset rs;
     if (!OpenBank(cn, rs)) {
-        // A bank that cannot be used ends the program before anything is written.
+        // A bank that cannot be used ends the program before anything is written or shown.
+        Forms::unload<frmMenu>();
         if (g_single) g_single->release();
         g_single.reset();
         EndProgram(1);
