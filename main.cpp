@@ -5,6 +5,7 @@
 #include "forms/Module1.h"
 #include "platform/FontsAhead.h"
 #include "platform/TerminationSignals.h"
+#include "platform/TitleBarIcons.h"
 #include "shell/MDIForm1.h"
 #include "storage/DataFolder.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(
         QStringLiteral("%1.%2").arg(VELLORAN_VERSION_MAJOR).arg(VELLORAN_VERSION_MINOR));
     QApplication::setFont(QFont(QStringLiteral("Arial"), 9));
+    platform::TitleBarIconStyle::install();
 
     // An installed copy cannot write its own folder: the user's progress goes into the user's data folder.
     const QString programFolder = QCoreApplication::applicationDirPath();

@@ -10,6 +10,7 @@
 #include "shell/MDIForm1.h"
 #include "forms/Module1.h"
 #include "platform/FontsAhead.h"
+#include "platform/TitleBarIcons.h"
 #include "ShownProbe.h"
 
 int main(int argc, char* argv[])
@@ -17,6 +18,7 @@ int main(int argc, char* argv[])
     const auto fonts = platform::ReadFontsAhead();
     QApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("Arial"), 9));
+    platform::TitleBarIconStyle::install();
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QCoreApplication::applicationDirPath();
     MDIForm1 main(folder);
     if (!main.Load()) return 1;

@@ -25,6 +25,7 @@
 #include "platform/MsgBox.h"
 #include "platform/ShellServices.h"
 #include "platform/SingleInstance.h"
+#include "platform/TitleBarIcons.h"
 #include "platform/Twips.h"
 #include "practice/QuestionSet.h"
 #include "practice/frmAnswers.h"
@@ -79,6 +80,8 @@ void storeAtExit()
 MDIForm1::MDIForm1(const QString& programFolder, const QString& dataFolder)
 {
     g_instance = this;
+    // main() puts the style in place before the first widget; a host that did not gets it here.
+    platform::TitleBarIconStyle::install();
     m_settings = storage::AppSettings::load(programFolder);
     m_settings.dataFolder = dataFolder;
     setWindowTitle(QStringLiteral("Velloran"));
