@@ -20,7 +20,7 @@ QIcon TitleBarIconStyle::standardIcon(StandardPixmap icon, const QStyleOption* o
 
 void TitleBarIconStyle::install()
 {
-    if (qobject_cast<TitleBarIconStyle*>(QApplication::style())) return;
+    if (dynamic_cast<TitleBarIconStyle*>(QApplication::style())) return;
     // The same style as the one the application chose, under the proxy.
     if (QStyle* base = QStyleFactory::create(QApplication::style()->name()))
         QApplication::setStyle(new TitleBarIconStyle(base));

@@ -9,8 +9,6 @@ namespace platform {
 // their pictures anew for every window.
 class TitleBarIconStyle : public QProxyStyle
 {
-    Q_OBJECT
-
 public:
     explicit TitleBarIconStyle(QStyle* base);
     QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,

@@ -29,7 +29,7 @@ private slots:
     {
         const QString chosen = QApplication::style()->name();
         TitleBarIconStyle::install();
-        auto* style = qobject_cast<TitleBarIconStyle*>(QApplication::style());
+        auto* style = dynamic_cast<TitleBarIconStyle*>(QApplication::style());
         QVERIFY(style);
         // The application keeps the style it chose, under the proxy.
         QCOMPARE(style->baseStyle()->name(), chosen);
@@ -51,7 +51,7 @@ private slots:
     {
         QFETCH(int, icon);
         const auto sp = QStyle::StandardPixmap(icon);
-        auto* style = qobject_cast<TitleBarIconStyle*>(QApplication::style());
+        auto* style = dynamic_cast<TitleBarIconStyle*>(QApplication::style());
         QVERIFY(style);
         const QIcon first = style->standardIcon(sp);
         QVERIFY(!first.isNull());
