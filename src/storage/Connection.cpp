@@ -10,6 +10,7 @@
 #include <future>
 
 #include "storage/CipherKey.h"
+#include "storage/RecordShape.h"
 #include "storage/Schema.h"
 #include "storage/Sql.h"
 #include "storage/SqliteUtil.h"
@@ -31,6 +32,7 @@ struct Connection::Shared
     {
         sqlite3_stmt* statement = nullptr;
         quint64 lent = 0;
+        std::shared_ptr<const RecordShape> shape;
     };
     QHash<QByteArray, Kept> statements;
     quint64 lendings = 0;
@@ -365,7 +367,7 @@ bool Connection::reusable(const QByteArray& sql, detail::Statement& statement)
         sqlite3_finalize(oldest->statement);
         kept.erase(oldest);
     }
-    kept.insert(sql, {prepared, ++m_shared->lendings});
+    kept.insert(sql, {prepared, ++m_shared->lendings, {}});
     statement.lend(prepared);
     return true;
 }
@@ -377,12 +379,26 @@ void Connection::forgetSchema()
     auto& kept = m_shared->statements;
     for (auto it = kept.begin(); it != kept.end();) {
         if (sqlite3_stmt_busy(it->statement)) {
+            it->shape.reset();
             ++it;
             continue;
         }
         sqlite3_finalize(it->statement);
         it = kept.erase(it);
     }
+}
+
+std::shared_ptr<const RecordShape> Connection::keptShape(const QByteArray& sql) const
+{
+    if (!m_shared) return {};
+    const auto it = m_shared->statements.constFind(sql);
+    return it == m_shared->statements.constEnd() ? nullptr : it->shape;
+}
+
+void Connection::keepShape(const QByteArray& sql, std::shared_ptr<const RecordShape> shape)
+{
+    if (!m_shared) return;
+    if (const auto it = m_shared->statements.find(sql); it != m_shared->statements.end()) it->shape = std::move(shape);
 }
 
 QString Connection::keyColumn(const QString& table)

@@ -13,6 +13,8 @@ class Statement;
 
 namespace storage {
 
+struct RecordShape;
+
 // The database locator that replaces the original connection string: the database file and its password.
 // Built once at start-up (DbConnectString) and handed unchanged to every connection and data control.
 struct ConnectString
@@ -59,6 +61,11 @@ public:
     // bindings: for a statement repeated row by row. A statement still stepping is never lent twice. False when sql
     // does not prepare (the handle's error says why).
     bool reusable(const QByteArray& sql, detail::Statement& statement);
+    // The columns a reader worked out of the statement kept for sql (keepShape), or nullptr. Dropped with the
+    // statement, and whenever the schema may have changed.
+    std::shared_ptr<const RecordShape> keptShape(const QByteArray& sql) const;
+    // Keeps shape with the statement kept for sql; nothing when that statement is not kept.
+    void keepShape(const QByteArray& sql, std::shared_ptr<const RecordShape> shape);
     // The INTEGER PRIMARY KEY column of a table, or "" when it has none: read once per file, and again after
     // execute() ran a statement that may change the schema.
     QString keyColumn(const QString& table);

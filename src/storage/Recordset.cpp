@@ -6,6 +6,7 @@
 #include <QtDebug>
 #include <algorithm>
 
+#include "storage/RecordShape.h"
 #include "storage/Sql.h"
 #include "storage/SqliteUtil.h"
 
@@ -37,6 +38,44 @@ QString columnName(sqlite3_stmt* stmt, int i)
         QStringView(name).left(colon).compare(originName, Qt::CaseInsensitive) == 0)
         return originName;
     return name;
+}
+
+// What the prepared statement says of its columns: names, source tables and columns, declared types, and which
+// column holds each source table's key.
+std::shared_ptr<const RecordShape> readShape(Connection& conn, sqlite3_stmt* st)
+{
+    auto shape = std::make_shared<RecordShape>();
+    const int n = sqlite3_column_count(st);
+    shape->types.resize(n);
+    for (int i = 0; i < n; ++i) {
+        shape->names << columnName(st, i);
+        const char* table = sqlite3_column_table_name(st, i);
+        const char* origin = sqlite3_column_origin_name(st, i);
+        shape->tables << (table ? QString::fromUtf8(table) : QString());
+        shape->origins << (origin ? QString::fromUtf8(origin) : QString());
+        shape->types[i] = detail::columnType(st, i);
+    }
+    for (int i = 0; i < n; ++i) {
+        const QString t = shape->tables[i].toLower();
+        if (t.isEmpty() || shape->keyName.contains(t)) continue;
+        shape->keyName.insert(t, conn.keyColumn(shape->tables[i]));
+        shape->keyColumn.insert(t, -1);
+    }
+    for (int i = 0; i < n; ++i) {
+        const QString t = shape->tables[i].toLower();
+        if (!t.isEmpty() && shape->keyColumn.value(t) < 0 && !shape->keyName.value(t).isEmpty() &&
+            shape->origins[i].compare(shape->keyName.value(t), Qt::CaseInsensitive) == 0)
+            shape->keyColumn[t] = i;
+    }
+    // A name is found at the first field of that name in any case, as by comparison.
+    QSet<QString> seen;
+    for (int i = 0; i < n; ++i) {
+        const QString lower = shape->names[i].toLower();
+        if (seen.contains(lower)) continue;
+        seen.insert(lower);
+        shape->columns.insert(shape->names[i], i);
+    }
+    return shape;
 }
 
 QString quoteName(const QString& name)
@@ -221,18 +260,12 @@ bool Recordset::load(QString* error)
     }
     for (int i = 0; i < numbers.size(); ++i)
         sqlite3_bind_int64(st.get(), i + 1, numbers[i]);
-    const int n = sqlite3_column_count(st.get());
-    QStringList names, tables, origins;
-    for (int i = 0; i < n; ++i) {
-        names << columnName(st.get(), i);
-        const char* table = sqlite3_column_table_name(st.get(), i);
-        const char* origin = sqlite3_column_origin_name(st.get(), i);
-        tables << (table ? QString::fromUtf8(table) : QString());
-        origins << (origin ? QString::fromUtf8(origin) : QString());
+    std::shared_ptr<const RecordShape> shape = conn.keptShape(sql);
+    if (!shape || shape->names.size() != sqlite3_column_count(st.get())) {
+        shape = readShape(conn, st.get());
+        conn.keepShape(sql, shape);
     }
-    QVector<detail::ColumnType> types(n);
-    for (int i = 0; i < n; ++i)
-        types[i] = detail::columnType(st.get(), i);
+    const int n = int(shape->names.size());
     QVector<QByteArray> packed;
     int rc;
     while ((rc = sqlite3_step(st.get())) == SQLITE_ROW)
@@ -241,37 +274,15 @@ bool Recordset::load(QString* error)
         setError(error, errorText(db) + QStringLiteral(" (in: ") + m_sql + u')');
         return false;
     }
-    QHash<QString, int> keyColumn;
-    QHash<QString, QString> keyName;
-    for (int i = 0; i < n; ++i) {
-        const QString t = tables[i].toLower();
-        if (t.isEmpty() || keyName.contains(t)) continue;
-        keyName.insert(t, conn.keyColumn(tables[i]));
-        keyColumn.insert(t, -1);
-    }
-    for (int i = 0; i < n; ++i) {
-        const QString t = tables[i].toLower();
-        if (!t.isEmpty() && keyColumn.value(t) < 0 && !keyName.value(t).isEmpty() &&
-            origins[i].compare(keyName.value(t), Qt::CaseInsensitive) == 0)
-            keyColumn[t] = i;
-    }
-    m_names = names;
-    // A name is found at the first field of that name in any case, as by comparison.
-    m_columns.clear();
-    QSet<QString> seen;
-    for (int i = 0; i < names.size(); ++i) {
-        const QString lower = names[i].toLower();
-        if (seen.contains(lower)) continue;
-        seen.insert(lower);
-        m_columns.insert(names[i], i);
-    }
-    m_tables = tables;
-    m_origins = origins;
-    m_types = std::move(types);
+    m_names = shape->names;
+    m_columns = shape->columns;
+    m_tables = shape->tables;
+    m_origins = shape->origins;
+    m_types = shape->types;
+    m_keyColumn = shape->keyColumn;
+    m_keyName = shape->keyName;
     m_rows = QVector<QVector<QVariant>>(packed.size());
     m_packed = std::move(packed);
-    m_keyColumn = keyColumn;
-    m_keyName = keyName;
     m_dirty = QVector<bool>(n, false);
     m_beforeEdit.clear();
     m_adding = false;

@@ -44,6 +44,7 @@ private slots:
     void find();
     void cloneHasItsOwnPosition();
     void requeryReadsAgain();
+    void aTableMadeAgainIsReadByItsNewColumns();
     void openErrors();
     void dataControl();
 
@@ -506,6 +507,31 @@ void TestRecordset::requeryReadsAgain()
     QCOMPARE(changed.count(), 1);
     QCOMPARE(rs.absolutePosition(), 0);
     QCOMPARE(rs.value(QStringLiteral("TopicCode")).toString(), QStringLiteral("NEW"));
+}
+
+// A read's columns are worked out once for its statement: a table made again with as many columns, under other
+// names and with another key, is read by its new columns and written back by its new key.
+void TestRecordset::aTableMadeAgainIsReadByItsNewColumns()
+{
+    QVERIFY(m_folder->exec(QStringLiteral("CREATE TABLE Shaped (ID INTEGER PRIMARY KEY, Name TEXT)")));
+    QVERIFY(m_folder->exec(QStringLiteral("INSERT INTO Shaped (ID, Name) VALUES (1, 'one')")));
+    const QString sql = QStringLiteral("SELECT * FROM Shaped");
+    for (int read = 0; read < 2; ++read) {
+        Recordset rs;
+        QVERIFY(rs.open(m_folder->connectString(), sql));
+        QCOMPARE(rs.fieldNames(), QStringList({QStringLiteral("ID"), QStringLiteral("Name")}));
+    }
+    QVERIFY(m_folder->exec(QStringLiteral("DROP TABLE Shaped")));
+    QVERIFY(m_folder->exec(QStringLiteral("CREATE TABLE Shaped (Label TEXT, Code INTEGER PRIMARY KEY)")));
+    QVERIFY(m_folder->exec(QStringLiteral("INSERT INTO Shaped (Label, Code) VALUES ('first', 7)")));
+    Recordset rs;
+    QVERIFY(rs.open(m_folder->connectString(), sql));
+    QCOMPARE(rs.fieldNames(), QStringList({QStringLiteral("Label"), QStringLiteral("Code")}));
+    QCOMPARE(rs.value(QStringLiteral("label")).toString(), QStringLiteral("first"));
+    rs.setValue(QStringLiteral("Label"), QStringLiteral("changed"));
+    QVERIFY(rs.update());
+    QCOMPARE(m_folder->scalar(QStringLiteral("SELECT Label FROM Shaped WHERE Code = 7")).toString(),
+             QStringLiteral("changed"));
 }
 
 void TestRecordset::openErrors()
