@@ -108,10 +108,10 @@ bool Prepare(const storage::AppSettings& settings)
                platform::Buttons::OK, platform::Icon::Critical, QStringLiteral("Attention"));
         return false;
     }
-    // An update is offered only when both revisions can be read; otherwise the user's bank is used as it is, and
-    // the start sequence names what is wrong with it.
     // The user's bank is opened (its key derived) on the second core while the shipped bank's revision is read.
     storage::Connection::openAhead(user);
+    // An update is offered only when both revisions can be read; otherwise the user's bank is used as it is, and
+    // the start sequence names what is wrong with it.
     QString offered;
     if (!storage::DataFolder::ReadRevision({defaultBank, settings.databasePassword}, &offered, &error)) return true;
     const QString current = RevisionOf(user);
