@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -136,6 +137,9 @@ frmSetup::frmSetup() : ChildForm(QStringLiteral("Setup Information"), ChildForm:
         Combo1->lineEdit()->setPalette(cp);
     }
     place(Combo1, 2640, 600, 4335, 480);
+    // Every state's name is one line of the one font: the list lays out one row and repeats it, rather than
+    // measuring each name when it first drops down (as the window opens).
+    if (auto* list = qobject_cast<QListView*>(Combo1->view())) list->setUniformItemSizes(true);
     Combo1->installEventFilter(this);
     Combo1->lineEdit()->installEventFilter(this);
     Combo1->view()->installEventFilter(this);
