@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -10,6 +12,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -24,9 +27,21 @@ constexpr int kPageGap = 12; // pixels of grey around the page
 
 QStringList g_scriptedPaths;
 bool g_scripted = false;
+QString g_pdfFolder; // where the last PDF of this session went
+QString g_suggested; // the path the last save dialog opened on
+
+// The folder the save dialog opens in: the last one a PDF was saved to, else the user's documents (the program's
+// working folder may be anywhere, an installed program's folder cannot be written).
+QString pdfFolder()
+{
+    if (!g_pdfFolder.isEmpty()) return g_pdfFolder;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
 
 QString askPdfPath(QWidget* parent, const QString& suggested)
 {
+    g_suggested = suggested;
     if (g_scripted) return g_scriptedPaths.isEmpty() ? QString() : g_scriptedPaths.takeFirst();
     return QFileDialog::getSaveFileName(parent, QObject::tr("Save as PDF"), suggested,
                                         QObject::tr("PDF files (*.pdf)"));
@@ -44,6 +59,10 @@ void stop()
 {
     g_scripted = false;
     g_scriptedPaths.clear();
+}
+QString lastSuggested()
+{
+    return g_suggested;
 }
 bool scripted()
 {
@@ -355,11 +374,13 @@ bool ReportViewer::printTo(QPrinter& printer)
 bool ReportViewer::saveAsPdf(QString* error)
 {
     if (!m_pdfAllowed || pageCount() == 0) return false;
-    const QString suggested = (m_report->title.isEmpty() ? tr("Report") : m_report->title) + QStringLiteral(".pdf");
-    QString path = askPdfPath(this, suggested);
+    const QString name = (m_report->title.isEmpty() ? tr("Report") : m_report->title) + QStringLiteral(".pdf");
+    QString path = askPdfPath(this, QDir(pdfFolder()).filePath(name));
     if (path.isEmpty()) return false;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
-    return m_report->writePdf(path, error);
+    if (!m_report->writePdf(path, error)) return false;
+    g_pdfFolder = QFileInfo(path).absolutePath();
+    return true;
 }
 
 } // namespace platform

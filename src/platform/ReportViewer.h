@@ -102,6 +102,7 @@ namespace SaveDialogSeam {
 void script(const QStringList& paths);
 void stop();
 bool scripted();
+QString lastSuggested(); // the path the last dialog opened on, scripted or not
 } // namespace SaveDialogSeam
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -230,8 +232,16 @@ void TestReportViewer::savesAsPdf()
     const QString chosen = dir.filePath(QStringLiteral("history"));
     SaveDialogSeam::script({chosen, QString()});
     action("savePdf")->trigger();
+    // The first dialog opens on the report's title in a folder of the user's, whatever the working folder is.
+    const QFileInfo first(SaveDialogSeam::lastSuggested());
+    QVERIFY(first.isAbsolute());
+    QVERIFY(first.dir().exists());
+    QVERIFY(first.fileName().endsWith(QLatin1String(".pdf")));
     QCOMPARE(pdfPageCount(chosen + QStringLiteral(".pdf")), 3);
     QVERIFY(!m_viewer->saveAsPdf()); // cancelled
+    // The next one opens where the last PDF went.
+    QCOMPARE(QFileInfo(SaveDialogSeam::lastSuggested()).dir(), QDir(dir.path()));
+    QCOMPARE(QFileInfo(SaveDialogSeam::lastSuggested()).fileName(), first.fileName());
 
     m_viewer->setPdfAllowed(false);
     QVERIFY(!action("savePdf")->isVisible());
