@@ -12,6 +12,7 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <cstdlib>
@@ -214,9 +215,25 @@ bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
 {
     // The start sequence runs once the window has been painted, so the window is on screen while the bank opens.
     // (Without a window manager the window may never be told it is active.)
-    if (watched == m_area->viewport() && event->type() == QEvent::Paint && !m_started)
+    if (watched == m_area->viewport() && event->type() == QEvent::Paint && !m_started) {
+        FitFrameToScreen();
         QTimer::singleShot(0, this, [this] { Activate(); });
+    }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MDIForm1::FitFrameToScreen()
+{
+    const QScreen* where = screen();
+    if (!isMaximized() || !where) return;
+    const QRect available = where->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (available.contains(frame)) return;
+    const QRect inside = geometry();
+    setGeometry(available.marginsRemoved(QMargins(inside.left() - frame.left(), inside.top() - frame.top(),
+                                                  frame.right() - inside.right(), frame.bottom() - inside.bottom())));
+    // A new geometry ends the maximised state; the window is still the screen's whole width and height.
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 bool MDIForm1::event(QEvent* event)

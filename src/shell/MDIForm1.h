@@ -36,6 +36,10 @@ public:
     // and ends the program with nothing written.
     void Activate();
     bool started() const { return m_started; }
+    // Puts the frame of the maximised window inside the screen when the window manager has not (twm keeps the size
+    // the start gave the window, the whole screen, and its title bar above the top). Run at the first paint, once
+    // the frame is known; the window stays maximised.
+    void FitFrameToScreen();
 
     // Menu procedures used by other windows.
     void MenuHide(bool hide) override;

@@ -107,6 +107,43 @@ private slots:
         QVERIFY2(program.end(), qPrintable(program.leaks()));
     }
 
+    // Under a window manager that does not maximise windows itself (twm) the maximised window keeps the whole
+    // screen as its inside, and its frame's title bar lies above the top. Here the platform's frame stands in.
+    void theMaximisedWindowsFrameIsFittedIntoTheScreen()
+    {
+        TestProgram program;
+        QVERIFY(program.start());
+        MDIForm1& main = *program.main;
+        const QRect available = main.screen()->availableGeometry();
+        auto leaveAsTwmDoes = [&](bool maximised) {
+            main.setGeometry(available);
+            if (maximised) main.setWindowState(main.windowState() | Qt::WindowMaximized);
+            QCoreApplication::processEvents();
+        };
+        main.showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        leaveAsTwmDoes(true);
+        if (main.frameGeometry() == main.geometry()) QSKIP("the platform draws no window frame");
+        QVERIFY(!available.contains(main.frameGeometry()));
+
+        main.FitFrameToScreen();
+        QCoreApplication::processEvents();
+        QCOMPARE(main.frameGeometry(), available);
+        QVERIFY(main.isMaximized());
+        // A frame that fits is left as it is.
+        const QRect fitted = main.geometry();
+        main.FitFrameToScreen();
+        QCoreApplication::processEvents();
+        QCOMPARE(main.geometry(), fitted);
+        // A window the user placed (not maximised) stays where it is, in or out of the screen.
+        main.showNormal();
+        leaveAsTwmDoes(false);
+        main.FitFrameToScreen();
+        QCoreApplication::processEvents();
+        QCOMPARE(main.geometry(), available);
+        QVERIFY2(program.end(), qPrintable(program.leaks()));
+    }
+
     void revisionFallsBackWithoutSettingRow13()
     {
         TestProgram program(QStringLiteral("mini"), TestProgram::Bank::Fresh);
