@@ -231,7 +231,10 @@ sqlite3* openKeyedHandle(const ConnectString& cs, const QByteArray& salt, QStrin
     }
     sqlite3* db = nullptr;
     // No SQLITE_OPEN_CREATE: a missing file must never be replaced by an empty database.
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // A handle is used by one thread at a time (one opened ahead is handed over through its future), so it needs
+    // no lock of its own: reading a set's rows otherwise takes and releases one at every column of every row.
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
     if (rc != SQLITE_OK) {
         *error = openError(path, db ? errorText(db) : QStringLiteral("out of memory"));
         sqlite3_close(db);
