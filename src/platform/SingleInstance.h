@@ -1,14 +1,12 @@
 #pragma once
 
 #include <QString>
-#include <memory>
-
-class QLockFile;
 
 namespace platform {
 
 // A lock held while the program runs; a second copy finds it taken. The lock is a file: every copy that would
-// use the same data names the same file.
+// use the same data names the same file. The system holds the lock for the process, so a copy that dies leaves
+// none behind, and taking it writes nothing that must reach the disk before the program goes on.
 class SingleInstance
 {
 public:
@@ -31,7 +29,7 @@ public:
 private:
     QString m_path;
     QString m_error;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_fd = -1; // the open lock file while the lock is held
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include <QFile>
 #include <QTemporaryDir>
+#include <QProcess>
 #include <QTest>
 
 #include "platform/ShellServices.h"
@@ -82,6 +83,50 @@ private slots:
         QCOMPARE(second.tryAcquire(), R::HeldByAnother);
         first.release();
         QCOMPARE(second.tryAcquire(), R::Acquired);
+    }
+
+    void theLockIsTheSystemsAndDiesWithItsHolder()
+    {
+        using R = SingleInstance::Result;
+        const QString path = m_dir.filePath(QStringLiteral("shared.lock"));
+        // Another process holds it, as a running copy would.
+        QProcess holder;
+        holder.start(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                            QStringLiteral("exec 9>\"$0\" && flock -n 9 && echo held && exec sleep 30"),
+                                            path});
+        QVERIFY(holder.waitForReadyRead(10000));
+        QCOMPARE(holder.readAll(), QByteArray("held\n"));
+        SingleInstance lock(path);
+        QCOMPARE(lock.tryAcquire(), R::HeldByAnother);
+        QVERIFY(lock.errorString().isEmpty());
+        // Killed, it leaves the file behind but not the lock.
+        holder.kill();
+        QVERIFY(holder.waitForFinished());
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(lock.tryAcquire(), R::Acquired);
+        QCOMPARE(lock.tryAcquire(), R::Acquired);
+        // A released lock leaves no file.
+        lock.release();
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(lock.tryAcquire(), R::Acquired);
+    }
+
+    void aLockFileLeftBehindIsTakenOver()
+    {
+        // Such as an earlier build's, naming a process that has gone.
+        const QString path = m_dir.filePath(QStringLiteral("left.lock"));
+        QFile left(path);
+        QVERIFY(left.open(QIODevice::WriteOnly));
+        left.write("999999\nvelloran\nsomehost\n");
+        left.close();
+        {
+            SingleInstance lock(path);
+            QCOMPARE(lock.tryAcquire(), SingleInstance::Result::Acquired);
+            QFile mine(path);
+            QVERIFY(mine.open(QIODevice::ReadOnly));
+            QCOMPARE(mine.readAll(), QByteArray::number(QCoreApplication::applicationPid()) + '\n');
+        }
+        QVERIFY2(!QFile::exists(path), "the lock ends with its holder");
     }
 
     void theLockLiesBesideTheData()
