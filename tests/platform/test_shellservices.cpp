@@ -1,6 +1,6 @@
 #include <QFile>
-#include <QTemporaryDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "platform/ShellServices.h"
@@ -91,9 +91,9 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("shared.lock"));
         // Another process holds it, as a running copy would.
         QProcess holder;
-        holder.start(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                            QStringLiteral("exec 9>\"$0\" && flock -n 9 && echo held && exec sleep 30"),
-                                            path});
+        holder.start(
+            QStringLiteral("sh"),
+            {QStringLiteral("-c"), QStringLiteral("exec 9>\"$0\" && flock -n 9 && echo held && exec sleep 30"), path});
         QVERIFY(holder.waitForReadyRead(10000));
         QCOMPARE(holder.readAll(), QByteArray("held\n"));
         SingleInstance lock(path);
