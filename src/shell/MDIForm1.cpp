@@ -85,6 +85,9 @@ MDIForm1::MDIForm1(const QString& programFolder, const QString& dataFolder)
     platform::TitleBarIconStyle::install();
     m_settings = storage::AppSettings::load(programFolder);
     m_settings.dataFolder = dataFolder;
+    // The bank's key takes a while to derive: that starts here, on the other core, while the window is built. The
+    // bank itself is opened only once this copy holds the lock (Load).
+    storage::Connection::deriveKeyAhead({m_settings.databasePath(), m_settings.databasePassword});
     setWindowTitle(QStringLiteral("Velloran"));
     Q_INIT_RESOURCE(shell); // the icons are compiled into the shell's static library
     QIcon icon(QStringLiteral(":/icons/velloran.png"));

@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <future>
+#include <mutex>
+#include <vector>
 
 namespace storage::detail {
 
@@ -126,7 +129,9 @@ void pbkdf2HmacSha1(const QByteArray& password, const QByteArray& salt, int iter
     OPENSSL_cleanse(&outer, sizeof outer);
 }
 
-QByteArray rawKeyText(const QByteArray& passphrase, const QByteArray& salt)
+namespace {
+
+QByteArray deriveKeyText(const QByteArray& passphrase, const QByteArray& salt)
 {
     unsigned char key[kKeyBytes];
     pbkdf2HmacSha1(passphrase, salt, kRounds, key, kKeyBytes);
@@ -142,6 +147,71 @@ QByteArray rawKeyText(const QByteArray& passphrase, const QByteArray& salt)
     *p = '\'';
     OPENSSL_cleanse(key, sizeof key);
     return text;
+}
+
+// Keys being derived ahead, each taken by the first rawKeyText() that asks for it.
+struct Ahead
+{
+    QByteArray passphrase;
+    QByteArray salt;
+    std::shared_future<QByteArray> key;
+};
+
+struct AheadTable
+{
+    std::mutex mutex;
+    std::vector<Ahead> entries;
+
+    ~AheadTable()
+    {
+        for (Ahead& entry : entries) {
+            QByteArray key = entry.key.get();
+            OPENSSL_cleanse(key.data(), size_t(key.size()));
+        }
+    }
+};
+
+AheadTable& aheadTable()
+{
+    static AheadTable table;
+    return table;
+}
+
+} // namespace
+
+void deriveAhead(const QByteArray& passphrase, const QByteArray& salt)
+{
+    if (salt.size() != kSaltBytes) return;
+    AheadTable& table = aheadTable();
+    const std::lock_guard<std::mutex> hold(table.mutex);
+    for (const Ahead& entry : table.entries)
+        if (entry.passphrase == passphrase && entry.salt == salt) return;
+    table.entries.push_back(
+        {passphrase, salt, std::async(std::launch::async, deriveKeyText, passphrase, salt).share()});
+}
+
+int keysAhead()
+{
+    AheadTable& table = aheadTable();
+    const std::lock_guard<std::mutex> hold(table.mutex);
+    return int(table.entries.size());
+}
+
+QByteArray rawKeyText(const QByteArray& passphrase, const QByteArray& salt)
+{
+    std::shared_future<QByteArray> ahead;
+    {
+        AheadTable& table = aheadTable();
+        const std::lock_guard<std::mutex> hold(table.mutex);
+        const auto it = std::find_if(table.entries.begin(), table.entries.end(), [&](const Ahead& entry) {
+            return entry.passphrase == passphrase && entry.salt == salt;
+        });
+        if (it != table.entries.end()) {
+            ahead = it->key;
+            table.entries.erase(it);
+        }
+    }
+    return ahead.valid() ? ahead.get() : deriveKeyText(passphrase, salt);
 }
 
 QByteArray fileSalt(const QString& path)

@@ -24,6 +24,12 @@ void pbkdf2HmacSha1(const QByteArray& password, const QByteArray& salt, int iter
 // with `salt` (64,000 rounds, 32 bytes).
 QByteArray rawKeyText(const QByteArray& passphrase, const QByteArray& salt);
 
+// Starts deriving rawKeyText(passphrase, salt) on a worker thread; the rawKeyText() call with the same two then
+// takes that key, waiting for it if needed. Only the key is made: nothing is opened or written. Any thread.
+void deriveAhead(const QByteArray& passphrase, const QByteArray& salt);
+// How many keys derived ahead no rawKeyText() has taken yet.
+int keysAhead();
+
 // The first 16 bytes of the file at `path` (the salt of an encrypted bank), or empty when they cannot be read.
 QByteArray fileSalt(const QString& path);
 

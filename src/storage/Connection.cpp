@@ -517,6 +517,12 @@ void Connection::openAhead(const ConnectString& cs)
                               }).share());
 }
 
+void Connection::deriveKeyAhead(const ConnectString& cs)
+{
+    if (cs.password.isEmpty()) return;
+    detail::deriveAhead(cs.password.toUtf8(), detail::fileSalt(cs.databasePath));
+}
+
 void Connection::closeAllShared()
 {
     Registry& reg = registry();

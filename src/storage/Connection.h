@@ -81,6 +81,9 @@ public:
     // open() finds it ready, or waits only for the rest. Nothing is reported here: a failure shows at that open().
     // Called from the thread that uses the connections.
     static void openAhead(const ConnectString& cs);
+    // Starts deriving the key of the bank cs names on a worker thread, opening nothing: the first open of that bank
+    // with that password takes the key. Nothing happens when the bank has no password or cannot be read.
+    static void deriveKeyAhead(const ConnectString& cs);
 
     // Forgets the shared handles (tests that replace database files between cases). A handle still in use by an
     // open Connection is closed when that Connection closes.

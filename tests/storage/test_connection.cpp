@@ -26,6 +26,7 @@ private slots:
     void derivesTheKeyAsSqlCipherDoes_data();
     void derivesTheKeyAsSqlCipherDoes();
     void aBankKeyedOtherwiseStillOpens();
+    void aKeyDerivedAheadGoesOnlyToItsBank();
     void sharesOneHandlePerFile();
     void keepsARepeatedWritePrepared();
     void knowsEachTablesKey();
@@ -256,6 +257,51 @@ void TestConnection::aBankKeyedOtherwiseStillOpens()
     QVERIFY(!storage::DataFolder::ReadRevision({other, QStringLiteral("Tq8v-Lm4r2Wy")}, &revision, &error));
 }
 
+// A key derived ahead is the key derived on the spot, and only an open of the bank and password it was derived for
+// takes it.
+void TestConnection::aKeyDerivedAheadGoesOnlyToItsBank()
+{
+    using storage::detail::keysAhead;
+    using storage::detail::rawKeyText;
+    const QByteArray salt(16, '\x11'), otherSalt(16, '\x22');
+    const QByteArray onTheSpot = rawKeyText("pw", salt), otherSaltOnTheSpot = rawKeyText("pw", otherSalt),
+                     otherPasswordOnTheSpot = rawKeyText("pv", salt);
+    QVERIFY(onTheSpot != otherSaltOnTheSpot && onTheSpot != otherPasswordOnTheSpot);
+    QCOMPARE(keysAhead(), 0);
+    storage::detail::deriveAhead("pw", salt);
+    storage::detail::deriveAhead("pw", salt);                   // asked twice, derived once
+    storage::detail::deriveAhead("pw", QByteArray(15, '\x11')); // no salt of a bank
+    QCOMPARE(keysAhead(), 1);
+    QCOMPARE(rawKeyText("pw", otherSalt), otherSaltOnTheSpot);
+    QCOMPARE(rawKeyText("pv", salt), otherPasswordOnTheSpot);
+    QCOMPARE(keysAhead(), 1);
+    QCOMPARE(rawKeyText("pw", salt), onTheSpot);
+    QCOMPARE(keysAhead(), 0);
+    QCOMPARE(rawKeyText("pw", salt), onTheSpot); // taken once; derived again after
+
+    // Through the connection: a bank without a password, or none at all, derives nothing; the open takes the key.
+    TestProgramFolder folder(QStringLiteral("mini"), QStringLiteral("Tq8v-Lm4r2Wz"));
+    QVERIFY2(folder.isValid(), qPrintable(folder.errorString()));
+    Connection::deriveKeyAhead({folder.databasePath(), QString()});
+    Connection::deriveKeyAhead({QDir(folder.path()).filePath(QStringLiteral("none.db")), QStringLiteral("x")});
+    QCOMPARE(keysAhead(), 0);
+    Connection::deriveKeyAhead({folder.databasePath(), QStringLiteral("Tq8v-Lm4r2Wy")}); // a wrong password
+    Connection::deriveKeyAhead({folder.databasePath(), QStringLiteral("Tq8v-Lm4r2Wz")});
+    QCOMPARE(keysAhead(), 2);
+    QString error;
+    {
+        Connection conn;
+        QVERIFY2(conn.open({folder.databasePath(), QStringLiteral("Tq8v-Lm4r2Wz")}, &error), qPrintable(error));
+        storage::Recordset rs;
+        QVERIFY(rs.open(conn, QStringLiteral("SELECT count(*) FROM sqlite_master")));
+    }
+    QCOMPARE(keysAhead(), 1);
+    Connection::closeAllShared();
+    Connection wrong;
+    QVERIFY(!wrong.open({folder.databasePath(), QStringLiteral("Tq8v-Lm4r2Wy")}, &error));
+    QVERIFY2(error.contains(QStringLiteral("the password is wrong")), qPrintable(error));
+    QCOMPARE(keysAhead(), 0);
+}
 
 void TestConnection::sharesOneHandlePerFile()
 {
