@@ -162,6 +162,13 @@ struct AheadTable
     std::mutex mutex;
     std::vector<Ahead> entries;
 
+    // The entry for passphrase and salt, or end(); with the mutex held.
+    std::vector<Ahead>::iterator find(const QByteArray& passphrase, const QByteArray& salt)
+    {
+        return std::find_if(entries.begin(), entries.end(),
+                            [&](const Ahead& entry) { return entry.passphrase == passphrase && entry.salt == salt; });
+    }
+
     ~AheadTable()
     {
         for (Ahead& entry : entries) {
@@ -184,8 +191,7 @@ void deriveAhead(const QByteArray& passphrase, const QByteArray& salt)
     if (salt.size() != kSaltBytes) return;
     AheadTable& table = aheadTable();
     const std::lock_guard<std::mutex> hold(table.mutex);
-    for (const Ahead& entry : table.entries)
-        if (entry.passphrase == passphrase && entry.salt == salt) return;
+    if (table.find(passphrase, salt) != table.entries.end()) return;
     table.entries.push_back(
         {passphrase, salt, std::async(std::launch::async, deriveKeyText, passphrase, salt).share()});
 }
@@ -203,9 +209,7 @@ QByteArray rawKeyText(const QByteArray& passphrase, const QByteArray& salt)
     {
         AheadTable& table = aheadTable();
         const std::lock_guard<std::mutex> hold(table.mutex);
-        const auto it = std::find_if(table.entries.begin(), table.entries.end(), [&](const Ahead& entry) {
-            return entry.passphrase == passphrase && entry.salt == salt;
-        });
+        const auto it = table.find(passphrase, salt);
         if (it != table.entries.end()) {
             ahead = it->key;
             table.entries.erase(it);
