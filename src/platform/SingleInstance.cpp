@@ -14,13 +14,14 @@ namespace platform {
 
 namespace {
 
-QString reasonFor(int error, const QString& folder)
+// Why the lock file at `lockPath` could not be made or locked.
+QString reasonFor(int error, const QString& lockPath)
 {
     switch (error) {
     case EACCES:
     case EPERM:
     case EROFS:
-        return QStringLiteral("the folder %1 does not allow it to be written").arg(folder);
+        return QStringLiteral("the folder %1 does not allow it to be written").arg(QFileInfo(lockPath).path());
     case ENOENT:
     case ENOTDIR:
         return QStringLiteral("its folder does not exist");
@@ -52,7 +53,7 @@ SingleInstance::Result SingleInstance::tryAcquire()
         const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (fd < 0) {
             if (errno == EINTR) continue;
-            m_error = reasonFor(errno, QFileInfo(m_path).path());
+            m_error = reasonFor(errno, m_path);
             return Result::Failed;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -60,7 +61,7 @@ SingleInstance::Result SingleInstance::tryAcquire()
             ::close(fd);
             if (error == EWOULDBLOCK) return Result::HeldByAnother;
             if (error == EINTR) continue;
-            m_error = reasonFor(error, QFileInfo(m_path).path());
+            m_error = reasonFor(error, m_path);
             return Result::Failed;
         }
         struct stat held = {}, named = {};
