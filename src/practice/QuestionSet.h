@@ -16,6 +16,10 @@ public:
     storage::DataControl adoGlossary;
     storage::DataControl adoBrokerCount;
 
+    // A set of questions is stepped through a row at a time, and a category may hold thousands of long texts: it is
+    // read by keys, each question when it is shown.
+    QuestionSetData() { adoQuestions.recordset().setReadByKey(true); }
+
     // Gives every control the bank and reads the glossary (the menu strip's Load).
     void Load(const storage::ConnectString& cs);
 };

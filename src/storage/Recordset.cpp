@@ -170,6 +170,8 @@ QVector<QVariant>& Recordset::row(int r) const
 {
     QVector<QVariant>& values = m_rows[r];
     if (values.isEmpty() && !m_types.isEmpty()) {
+        if (!fetched(r)) fetch(r);
+        if (!values.isEmpty()) return values;
         values = detail::unpackRow(m_packed[r], m_types);
         m_packed[r] = QByteArray();
     }
@@ -180,7 +182,43 @@ QVariant Recordset::cell(int r, int column) const
 {
     const QVector<QVariant>& values = m_rows[r];
     if (!values.isEmpty() || m_types.isEmpty()) return values.value(column);
+    if (!fetched(r)) {
+        // A row's own id is known without reading the row.
+        if (const int id = m_idColumn.value(column, -1); id >= 0) {
+            const QVariant& key = m_keys[r * m_keyWidth + id];
+            if (!key.isNull()) return key;
+        }
+        fetch(r);
+        if (!values.isEmpty()) return values.value(column);
+    }
     return detail::unpackValue(m_packed[r], column, m_types[column]);
+}
+
+void Recordset::fetch(int r) const
+{
+    Connection conn;
+    detail::Statement st;
+    if (conn.open(m_cs) && conn.reusable(m_rowSql, st) && st.get()) {
+        int p = 1;
+        for (const qint64 number : m_rowNumbers)
+            sqlite3_bind_int64(st.get(), p++, number);
+        for (int k = 0; k < m_keyWidth; ++k)
+            st.bind(p++, m_keys[r * m_keyWidth + k]);
+        const int rc = sqlite3_step(st.get());
+        if (rc == SQLITE_ROW) {
+            m_packed[r] = detail::packRow(st.get(), int(m_types.size()));
+            return;
+        }
+        if (rc != SQLITE_DONE)
+            qWarning("Recordset: row %d is not read: %s (in: %s)", r, qPrintable(errorText(conn.handle())),
+                     qPrintable(m_sql));
+    }
+    // Deleted since the set was opened, or not readable: a row of Nulls, as each column gives them.
+    QVector<QVariant> nulls;
+    nulls.reserve(m_types.size());
+    for (const detail::ColumnType& type : m_types)
+        nulls.push_back(QVariant(type.nullType));
+    m_rows[r] = nulls;
 }
 
 bool Recordset::open(Connection& connection, const QString& sql, QString* error)
@@ -235,6 +273,11 @@ void Recordset::close()
     m_types.clear();
     m_rows.clear();
     m_packed.clear();
+    m_keyWidth = 0;
+    m_keys.clear();
+    m_rowSql.clear();
+    m_rowNumbers.clear();
+    m_idColumn.clear();
     m_tables.clear();
     m_origins.clear();
     m_dirty.clear();
@@ -267,12 +310,19 @@ bool Recordset::load(QString* error)
     }
     const int n = int(shape->names.size());
     QVector<QByteArray> packed;
-    int rc;
-    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW)
-        packed.push_back(detail::packRow(st.get(), n));
-    if (rc != SQLITE_DONE) {
-        setError(error, errorText(db) + QStringLiteral(" (in: ") + m_sql + u')');
-        return false;
+    if (m_byKey && loadKeys(conn, *shape)) {
+        packed.resize(m_keys.size() / m_keyWidth);
+    } else {
+        m_keyWidth = 0;
+        m_keys.clear();
+        m_idColumn.clear();
+        int rc;
+        while ((rc = sqlite3_step(st.get())) == SQLITE_ROW)
+            packed.push_back(detail::packRow(st.get(), n));
+        if (rc != SQLITE_DONE) {
+            setError(error, errorText(db) + QStringLiteral(" (in: ") + m_sql + u')');
+            return false;
+        }
     }
     m_names = shape->names;
     m_columns = shape->columns;
@@ -287,6 +337,47 @@ bool Recordset::load(QString* error)
     m_beforeEdit.clear();
     m_adding = false;
     m_pos = 0;
+    return true;
+}
+
+bool Recordset::loadKeys(Connection& conn, const RecordShape& shape)
+{
+    QStringList tables;
+    for (const QString& table : shape.tables) {
+        if (table.isEmpty()) return false; // a computed column may draw on any table of the query
+        if (!tables.contains(table, Qt::CaseInsensitive)) tables << table;
+    }
+    QString keys, row;
+    if (!keySetQueries(m_sql, tables, &keys, &row)) return false;
+    QVector<qint64> keyNumbers, rowNumbers;
+    const QByteArray keySql = parameterizeComparedNumbers(keys, &keyNumbers).toUtf8();
+    QByteArray rowSql = parameterizeComparedNumbers(row, &rowNumbers).toUtf8();
+    {
+        // A table that FROM names otherwise (an alias) has no "Table.rowid": such a query is read whole.
+        detail::Statement check;
+        if (!conn.reusable(rowSql, check) || !check.get()) return false;
+    }
+    detail::Statement st;
+    if (!conn.reusable(keySql, st) || !st.get()) return false;
+    for (int i = 0; i < keyNumbers.size(); ++i)
+        sqlite3_bind_int64(st.get(), i + 1, keyNumbers[i]);
+    const int width = int(tables.size());
+    QVector<QVariant> ids;
+    int rc;
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW)
+        for (int k = 0; k < width; ++k)
+            ids.push_back(sqlite3_column_type(st.get(), k) == SQLITE_NULL
+                              ? QVariant()
+                              : QVariant(qlonglong(sqlite3_column_int64(st.get(), k))));
+    // A failed read is read whole again, which reports it.
+    if (rc != SQLITE_DONE) return false;
+    m_keyWidth = width;
+    m_keys = std::move(ids);
+    m_rowSql = std::move(rowSql);
+    m_rowNumbers = std::move(rowNumbers);
+    m_idColumn = QVector<int>(shape.names.size(), -1);
+    for (int k = 0; k < width; ++k)
+        if (const int c = shape.keyColumn.value(tables[k].toLower(), -1); c >= 0) m_idColumn[c] = k;
     return true;
 }
 
@@ -408,6 +499,7 @@ void Recordset::addNew()
     const QVector<QVariant> added(m_names.size());
     m_rows.push_back(added);
     m_packed.push_back(QByteArray());
+    m_keys.resize(m_keys.size() + m_keyWidth);
     m_pos = int(m_rows.size()) - 1;
     m_beforeEdit = added;
     m_adding = true;
@@ -582,6 +674,7 @@ void Recordset::discardPending()
         if (!m_rows.isEmpty()) {
             m_rows.removeLast();
             m_packed.removeLast();
+            m_keys.resize(m_keys.size() - m_keyWidth);
         }
         m_pos = int(m_rows.size());
     } else if (!m_beforeEdit.isEmpty() && m_pos >= 0 && m_pos < m_rows.size()) {
@@ -643,9 +736,16 @@ std::unique_ptr<Recordset> Recordset::clone() const
     copy->m_types = m_types;
     copy->m_rows = m_rows;
     copy->m_packed = m_packed;
+    copy->m_byKey = m_byKey;
+    copy->m_keyWidth = m_keyWidth;
+    copy->m_keys = m_keys;
+    copy->m_rowSql = m_rowSql;
+    copy->m_rowNumbers = m_rowNumbers;
+    copy->m_idColumn = m_idColumn;
     if (m_adding && !copy->m_rows.isEmpty()) {
         copy->m_rows.removeLast();
         copy->m_packed.removeLast();
+        copy->m_keys.resize(copy->m_keys.size() - m_keyWidth);
     }
     copy->m_tables = m_tables;
     copy->m_origins = m_origins;

@@ -17,6 +17,11 @@ namespace storage {
 // can be moved, read and written by column name (case-insensitive). update() writes the changed fields of the
 // current row to the tables they come from, keyed by each table's primary key, at once.
 // currentChanged() is emitted after every open, requery and move, also when the move lands on BOF/EOF.
+//
+// Read by keys (setReadByKey), a plain SELECT whose every column comes from a table reads only the row ids of its
+// tables at open, in the query's order, and a row's values when the row is first looked at (a set of thousands of
+// long questions opens at the cost of its ids). A row is read as it stands then; one deleted since reads as Nulls.
+// Any other statement is read whole, as without.
 class Recordset : public QObject
 {
     Q_OBJECT
@@ -29,6 +34,7 @@ public:
     bool requery(QString* error = nullptr);
     void close();
     bool isOpen() const { return m_open; }
+    void setReadByKey(bool byKey) { m_byKey = byKey; } // from the next open or requery on
     QString source() const { return m_sql; }
 
     bool bof() const;
@@ -68,6 +74,9 @@ signals:
 private:
     struct Impl;
     bool load(QString* error);
+    bool loadKeys(Connection& conn, const RecordShape& shape);
+    void fetch(int r) const;
+    bool fetched(int r) const { return !m_rows[r].isEmpty() || !m_packed[r].isNull() || m_keyWidth == 0; }
     void announce();
     int column(const QString& name) const;
     bool flushPending();
@@ -88,6 +97,14 @@ private:
     mutable QVector<QVector<QVariant>> m_rows;
     mutable QVector<QByteArray> m_packed;
     int m_pos = -1;
+    // Read by keys: each row's ids (m_keyWidth per row, Null for an outer join's missing row) until it is read, the
+    // statement that reads one row, and for each column the id it shows (-1 when none).
+    bool m_byKey = false;
+    int m_keyWidth = 0;
+    QVector<QVariant> m_keys;
+    QByteArray m_rowSql;
+    QVector<qint64> m_rowNumbers;
+    QVector<int> m_idColumn;
     // per column: source table and origin column (empty when computed)
     QStringList m_tables;
     QStringList m_origins;

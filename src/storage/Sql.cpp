@@ -397,6 +397,56 @@ QString parameterizeComparedNumbers(const QString& sql, QVector<qint64>* values)
     return out;
 }
 
+bool keySetQueries(const QString& accessSql, const QStringList& tables, QString* keys, QString* row)
+{
+    const QVector<Token> t = lex(accessSql);
+    const int n = int(t.size());
+    const auto text = [&t](int begin, int end) {
+        QString out;
+        for (int i = begin; i < end; ++i)
+            out += t[i].text;
+        return out;
+    };
+    int i = skipSpace(t, 0, n);
+    if (i == n || !isWord(t[i], "SELECT")) return false;
+    const int list = i + 1;
+    const int first = skipSpace(t, list, n);
+    if (first == n || isWord(t[first], "DISTINCT") || isWord(t[first], "DISTINCTROW") || isWord(t[first], "TOP"))
+        return false;
+    // The FROM of the outer SELECT, the end of its clause, and what follows.
+    int from = -1, fromEnd = n, depth = 0;
+    for (i = list; i < n; ++i) {
+        if (isPunct(t[i], "("))
+            ++depth;
+        else if (isPunct(t[i], ")"))
+            --depth;
+        else if (isWord(t[i], "SELECT") && from >= 0 && fromEnd == n)
+            return false; // a sub-select in FROM
+        else if (depth == 0 && isWord(t[i], "FROM") && from < 0)
+            from = i;
+        else if (depth == 0 && from >= 0) {
+            if (isWord(t[i], "GROUP") || isWord(t[i], "HAVING") || isWord(t[i], "UNION") || isWord(t[i], "INTERSECT") ||
+                isWord(t[i], "EXCEPT") || isWord(t[i], "WINDOW"))
+                return false;
+            if (fromEnd == n && endsFromClause(t[i])) fromEnd = i;
+            if (isPunct(t[i], ";") && skipSpace(t, i + 1, n) != n) return false; // a second statement
+        }
+    }
+    if (from < 0 || tables.isEmpty()) return false;
+    QStringList ids, conditions;
+    for (const QString& table : tables) {
+        if (table.isEmpty() || table.contains(u']')) return false;
+        ids << u'[' + table + QStringLiteral("].rowid");
+        conditions << u'[' + table + QStringLiteral("].rowid IS ?");
+    }
+    *keys = translateAccessSql(QStringLiteral("SELECT ") + ids.join(QStringLiteral(", ")) + QStringLiteral(" FROM") +
+                               text(from + 1, n));
+    *row = translateAccessSql(QStringLiteral("SELECT") + text(list, from) + QStringLiteral("FROM ") +
+                              text(from + 1, fromEnd).trimmed() + QStringLiteral(" WHERE ") +
+                              conditions.join(QStringLiteral(" AND ")));
+    return true;
+}
+
 QString quoteText(const QString& value)
 {
     QString v = value;

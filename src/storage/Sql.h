@@ -14,6 +14,13 @@ QString translateAccessSql(const QString& accessSql);
 // statement.
 QString parameterizeComparedNumbers(const QString& sql, QVector<qint64>* values);
 
+// The two statements of a read by keys, in place of the plain SELECT accessSql: `keys` selects the row ids of each of
+// `tables`, in that order, with the same FROM, WHERE and ORDER BY, so one row of ids stands for each row of the
+// SELECT; `row` selects the SELECT's columns of the one row whose ids are bound as its last parameters, one
+// ("Table.rowid IS ?") per table. Both translated. False for any other statement: DISTINCT or TOP, GROUP BY or
+// HAVING, a compound SELECT, a sub-select in FROM.
+bool keySetQueries(const QString& accessSql, const QStringList& tables, QString* keys, QString* row);
+
 // Letters, digits and '_': the characters of a name or a keyword (what a regular expression's \w takes for a word).
 bool isWordChar(QChar c);
 

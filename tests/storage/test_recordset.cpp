@@ -31,7 +31,12 @@ private slots:
     void valuesByNameAndType();
     void datesAsWritten_data();
     void datesAsWritten();
+    void everyKindOfValueReadsAlikeFromAnyRow_data();
     void everyKindOfValueReadsAlikeFromAnyRow();
+    void readByKeyGivesWhatAWholeReadGives_data();
+    void readByKeyGivesWhatAWholeReadGives();
+    void aRowReadByKeyIsReadWhenFirstLookedAt();
+    void readByKeyAddsAndWrites();
     void joinedQuestionColumnsKeepTheirNames();
     void updateWritesToTheSourceTable_data();
     void updateWritesToTheSourceTable();
@@ -202,8 +207,16 @@ void TestRecordset::datesAsWritten()
 
 // Rows are kept as read and made into values when first looked at: a value reads the same whether its row was
 // looked at before or not, whatever its kind, and wherever in the row it stands.
+void TestRecordset::everyKindOfValueReadsAlikeFromAnyRow_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("read whole") << false;
+    QTest::newRow("read by key") << true;
+}
+
 void TestRecordset::everyKindOfValueReadsAlikeFromAnyRow()
 {
+    QFETCH(bool, byKey);
     QVERIFY(m_folder->exec(QStringLiteral(
         "CREATE TABLE Kinds (ID INTEGER PRIMARY KEY, N INTEGER, R REAL, T TEXT, B BLOB, D DATETIME, Tail TEXT)")));
     QVERIFY(m_folder->exec(QStringLiteral(
@@ -234,6 +247,7 @@ void TestRecordset::everyKindOfValueReadsAlikeFromAnyRow()
     };
     // Read without the rows being unpacked (each value alone), then once the row is unpacked by a change.
     Recordset rs;
+    rs.setReadByKey(byKey);
     QVERIFY(rs.open(m_folder->connectString(), sql));
     for (int r = 0; r < expected.size(); ++r) {
         rs.setAbsolutePosition(r);
@@ -244,6 +258,7 @@ void TestRecordset::everyKindOfValueReadsAlikeFromAnyRow()
     // A search reads the rows it passes without unpacking them; a row changed without ever being read keeps the
     // rest of its values.
     Recordset again;
+    again.setReadByKey(byKey);
     QVERIFY(again.open(m_folder->connectString(), sql));
     QVERIFY(again.find(QStringLiteral("Tail = 'after a NUL'")));
     QCOMPARE(again.absolutePosition(), 3);
@@ -265,6 +280,131 @@ void TestRecordset::everyKindOfValueReadsAlikeFromAnyRow()
     QCOMPARE(all.fieldNames().mid(7), QStringList({QStringLiteral("Added"), QStringLiteral("Later")}));
     QCOMPARE(all.value(QStringLiteral("Later")).toString(), QStringLiteral("x"));
     QCOMPARE(all.value(QStringLiteral("Tail")).toString(), QStringLiteral("after nulls"));
+}
+
+void TestRecordset::readByKeyGivesWhatAWholeReadGives_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("rows");
+
+    QTest::newRow("a category's questions, nested joins") << kPractice << 5;
+    QTest::newRow("one table in its order") << "SELECT * FROM Topic ORDER BY TopicName DESC" << 6;
+    QTest::newRow("compared numbers in ON and WHERE")
+        << "SELECT Reference.ReferenceName, Question.ID, Question.QuestionText FROM Reference INNER JOIN Question ON "
+           "(Reference.ID = Question.ReferenceID AND Reference.TopicID = 2) WHERE Question.ID <> 2 AND "
+           "Question.PracticeQuestionYN = 1 ORDER BY Question.ID DESC"
+        << 4;
+    QTest::newRow("outer join with missing rows")
+        << "SELECT Topic.TopicName, Reference.ReferenceName FROM Topic LEFT JOIN Reference ON Topic.ID = "
+           "Reference.TopicID ORDER BY Topic.ID, Reference.ID"
+        << 0;
+    QTest::newRow("a table only filtered on, one to many")
+        << "SELECT Topic.ID, Topic.TopicName FROM Topic INNER JOIN Reference ON Topic.ID = Reference.TopicID" << 0;
+    QTest::newRow("a sub-select in WHERE")
+        << "SELECT Term, Definition FROM GlossaryTerm WHERE Term IN (SELECT Term FROM GlossaryTerm WHERE Term LIKE "
+           "'%e%')"
+        << 0;
+    // Read whole: no key stands for each row, or the statement is not one plain SELECT.
+    QTest::newRow("computed column") << "SELECT ID, TopicName || '!' AS Loud FROM Topic" << 6;
+    QTest::newRow("grouped") << "SELECT TopicID, Count(ID) AS N FROM Reference GROUP BY TopicID" << 0;
+    QTest::newRow("distinct") << "SELECT DISTINCT TopicType FROM Topic" << 0;
+    QTest::newRow("alias") << "SELECT T.ID, T.TopicName FROM Topic AS T ORDER BY T.ID DESC" << 6;
+    QTest::newRow("compound") << "SELECT ID FROM Topic UNION SELECT ID FROM Reference" << 0;
+    QTest::newRow("sub-select in FROM") << "SELECT ID FROM (SELECT ID FROM Topic) ORDER BY ID" << 6;
+}
+
+// Every row and value, its type and whether it is Null, alike both ways; the rows read by key from the last up.
+void TestRecordset::readByKeyGivesWhatAWholeReadGives()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, rows);
+    QVERIFY(m_folder->configureExam(QStringLiteral("Nebraska"), false));
+    Recordset whole, byKey;
+    byKey.setReadByKey(true);
+    QString error;
+    QVERIFY2(whole.open(m_folder->connectString(), sql, &error), qPrintable(error));
+    QVERIFY2(byKey.open(m_folder->connectString(), sql, &error), qPrintable(error));
+    if (rows > 0) QCOMPARE(whole.recordCount(), rows);
+    QVERIFY(whole.recordCount() > 0);
+    QCOMPARE(byKey.recordCount(), whole.recordCount());
+    QCOMPARE(byKey.fieldNames(), whole.fieldNames());
+    for (int r = whole.recordCount() - 1; r >= 0; --r)
+        for (int c = 0; c < whole.fieldNames().size(); ++c) {
+            const QVariant a = whole.valueAt(r, c), b = byKey.valueAt(r, c);
+            QVERIFY2(a == b && a.isNull() == b.isNull() && a.metaType() == b.metaType(),
+                     qPrintable(QStringLiteral("row %1, %2: %3 against %4")
+                                    .arg(r)
+                                    .arg(whole.fieldNames()[c], b.toString(), a.toString())));
+        }
+}
+
+void TestRecordset::aRowReadByKeyIsReadWhenFirstLookedAt()
+{
+    Recordset rs;
+    rs.setReadByKey(true);
+    QVERIFY(
+        rs.open(m_folder->connectString(), QStringLiteral("SELECT ID, TopicName, TopicCode FROM Topic ORDER BY ID")));
+    QCOMPARE(rs.recordCount(), 6);
+    QCOMPARE(rs.value(QStringLiteral("TopicName")).toString(), QStringLiteral("Introduction"));
+    QVERIFY(
+        m_folder->exec(QStringLiteral("UPDATE Topic SET TopicName = TopicName || ' (renamed)' WHERE ID IN (1, 2)")));
+    QVERIFY(m_folder->exec(QStringLiteral("DELETE FROM Topic WHERE ID = 3")));
+    // The row looked at stays as it was read; the others show what they hold when first looked at.
+    QCOMPARE(rs.value(QStringLiteral("TopicName")).toString(), QStringLiteral("Introduction"));
+    rs.moveNext();
+    QCOMPARE(rs.value(QStringLiteral("TopicName")).toString(), QStringLiteral("Property Ownership (renamed)"));
+    // A row deleted since the open is still counted, and reads as Nulls of its columns' types.
+    rs.moveNext();
+    QCOMPARE(rs.recordCount(), 6);
+    QVERIFY(!rs.eof());
+    const QVariant gone = rs.value(QStringLiteral("TopicCode"));
+    QVERIFY(gone.isNull());
+    QCOMPARE(gone.metaType(), QMetaType::fromType<QString>());
+    rs.moveNext();
+    QCOMPARE(rs.value(QStringLiteral("ID")).toInt(), 4);
+    // A second cursor shares the rows read and reads the others itself.
+    QVERIFY(m_folder->exec(QStringLiteral("UPDATE Topic SET TopicCode = 'LATE' WHERE ID = 6")));
+    auto copy = rs.clone();
+    copy->moveLast();
+    QCOMPARE(copy->value(QStringLiteral("TopicCode")).toString(), QStringLiteral("LATE"));
+    copy->setAbsolutePosition(1);
+    QCOMPARE(copy->value(QStringLiteral("TopicName")).toString(), QStringLiteral("Property Ownership (renamed)"));
+    QVERIFY(rs.requery());
+    QCOMPARE(rs.recordCount(), 5);
+}
+
+void TestRecordset::readByKeyAddsAndWrites()
+{
+    QVERIFY(m_folder->configureExam(QStringLiteral("Nebraska"), false));
+    Recordset rs;
+    rs.setReadByKey(true);
+    QVERIFY(rs.open(m_folder->connectString(), kPractice));
+    // A change to an unread row writes that row and keeps the rest of its values.
+    rs.setAbsolutePosition(3);
+    const QString text = m_folder->scalar(QStringLiteral("SELECT QuestionText FROM Question WHERE ID = 5")).toString();
+    rs.setValue(QStringLiteral("PracticeQuestionAnswer"), QStringLiteral("C"));
+    QVERIFY(rs.update());
+    QCOMPARE(m_folder->rows(QStringLiteral("SELECT PracticeQuestionAnswer, QuestionText FROM Question WHERE ID = 5")),
+             QVector<QVariantList>({{QStringLiteral("C"), text}}));
+    QCOMPARE(rs.value(QStringLiteral("QuestionText")).toString(), text);
+    QVERIFY(rs.find(QStringLiteral("ID = 6")));
+    QCOMPARE(rs.absolutePosition(), 4);
+
+    Recordset topics;
+    topics.setReadByKey(true);
+    QVERIFY(topics.open(m_folder->connectString(), QStringLiteral("SELECT * FROM Topic ORDER BY ID")));
+    topics.addNew();
+    topics.setValue(QStringLiteral("TopicName"), QStringLiteral("Added"));
+    QVERIFY(topics.update());
+    QCOMPARE(topics.recordCount(), 7);
+    QCOMPARE(topics.value(QStringLiteral("ID")).toInt(), 7);
+    topics.addNew();
+    topics.setValue(QStringLiteral("ID"), 1); // taken: the row is given up
+    QVERIFY(!topics.update());
+    QCOMPARE(topics.recordCount(), 7);
+    topics.moveLast();
+    QCOMPARE(topics.value(QStringLiteral("TopicName")).toString(), QStringLiteral("Added"));
+    QCOMPARE(topics.clone()->recordCount(), 7);
 }
 
 void TestRecordset::joinedQuestionColumnsKeepTheirNames()

@@ -15,6 +15,8 @@ private slots:
     void quotesText();
     void comparedNumbersBecomeParameters_data();
     void comparedNumbersBecomeParameters();
+    void keySetQueries_data();
+    void keySetQueries();
 };
 
 void TestSql::translates_data()
@@ -125,6 +127,65 @@ void TestSql::comparedNumbersBecomeParameters()
     QVector<qint64> found;
     QCOMPARE(storage::parameterizeComparedNumbers(sql, &found), parameterized);
     QCOMPARE(found, values);
+}
+
+void TestSql::keySetQueries_data()
+{
+    QTest::addColumn<QString>("access");
+    QTest::addColumn<QStringList>("tables");
+    QTest::addColumn<QString>("keys"); // empty: not read by key
+    QTest::addColumn<QString>("row");
+
+    QTest::newRow("one table") << "SELECT * FROM Topic ORDER BY TopicName" << QStringList{"Topic"}
+                               << "SELECT [Topic].rowid FROM Topic ORDER BY TopicName"
+                               << "SELECT * FROM Topic WHERE [Topic].rowid IS ?";
+    QTest::newRow("nested joins, translated")
+        << "SELECT Reference.ReferenceName, Question.* FROM Topic INNER JOIN (Reference INNER JOIN Question ON "
+           "Reference.ID = Question.ReferenceID) ON Topic.ID = Reference.TopicID Where (((Topic.TopicName) = "
+           "\"Owner's Rights\") And ((Question.PracticeQuestionYN) = True)) ORDER BY QuestionNo;"
+        << QStringList{"Reference", "Question"}
+        << "SELECT [Reference].rowid, [Question].rowid FROM Topic INNER JOIN Reference INNER JOIN Question ON "
+           "(Reference.ID = Question.ReferenceID) AND (Topic.ID = Reference.TopicID) Where (((Topic.TopicName) = "
+           "'Owner''s Rights') And ((Question.PracticeQuestionYN) = 1)) ORDER BY QuestionNo;"
+        << "SELECT Reference.ReferenceName, Question.* FROM Topic INNER JOIN Reference INNER JOIN Question ON "
+           "(Reference.ID = Question.ReferenceID) AND (Topic.ID = Reference.TopicID) WHERE [Reference].rowid IS ? "
+           "AND [Question].rowid IS ?";
+    QTest::newRow("a sub-select in WHERE")
+        << "SELECT ID FROM Question WHERE ReferenceID IN (SELECT ID FROM Reference GROUP BY TopicID)"
+        << QStringList{"Question"}
+        << "SELECT [Question].rowid FROM Question WHERE ReferenceID IN (SELECT ID FROM Reference GROUP BY TopicID)"
+        << "SELECT ID FROM Question WHERE [Question].rowid IS ?";
+    QTest::newRow("distinct") << "SELECT DISTINCT TopicType FROM Topic" << QStringList{"Topic"} << ""
+                              << "";
+    QTest::newRow("top") << "SELECT TOP 5 ID FROM Topic" << QStringList{"Topic"} << ""
+                         << "";
+    QTest::newRow("grouped") << "SELECT TopicID FROM Reference GROUP BY TopicID" << QStringList{"Reference"} << ""
+                             << "";
+    QTest::newRow("having") << "SELECT TopicID FROM Reference HAVING TopicID > 1" << QStringList{"Reference"} << ""
+                            << "";
+    QTest::newRow("compound") << "SELECT ID FROM Topic UNION SELECT ID FROM Reference" << QStringList{"Topic"} << ""
+                              << "";
+    QTest::newRow("sub-select in FROM") << "SELECT ID FROM (SELECT ID FROM Topic)" << QStringList{"Topic"} << ""
+                                        << "";
+    QTest::newRow("two statements") << "SELECT ID FROM Topic; DELETE FROM Topic" << QStringList{"Topic"} << ""
+                                    << "";
+    QTest::newRow("not a SELECT") << "UPDATE Topic SET TopicName = 'x'" << QStringList{"Topic"} << ""
+                                  << "";
+    QTest::newRow("no tables") << "SELECT 1 FROM Topic" << QStringList{} << ""
+                               << "";
+}
+
+void TestSql::keySetQueries()
+{
+    QFETCH(QString, access);
+    QFETCH(QStringList, tables);
+    QFETCH(QString, keys);
+    QFETCH(QString, row);
+    QString gotKeys, gotRow;
+    QCOMPARE(storage::keySetQueries(access, tables, &gotKeys, &gotRow), !keys.isEmpty());
+    if (keys.isEmpty()) return;
+    QCOMPARE(gotKeys, keys);
+    QCOMPARE(gotRow, row);
 }
 
 QTEST_GUILESS_MAIN(TestSql)
