@@ -29,6 +29,9 @@ int main(int argc, char* argv[])
     QObject::connect(&termination, &platform::TerminationSignals::terminationRequested, &main, &MDIForm1::Shutdown);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &main, &MDIForm1::SessionEnding);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &main, &MDIForm1::SessionEnding);
+    // The window's first layout measures text: the font configuration read ahead is waited for, which is sooner
+    // than reading it a second time here.
+    fonts.wait();
     if (Module1::DefaultLayout) {
         // Without a window manager a maximised window keeps its size: give it the whole screen first.
         if (auto* screen = QGuiApplication::primaryScreen()) main.setGeometry(screen->availableGeometry());

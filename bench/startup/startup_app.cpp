@@ -24,6 +24,9 @@ int main(int argc, char* argv[])
     if (!main.Load()) return 1;
     ShownProbe probe("shown");
     main.mdiArea()->viewport()->installEventFilter(&probe);
+    // The window's first layout measures text: the font configuration read ahead is waited for, which is sooner
+    // than reading it a second time here.
+    fonts.wait();
     if (Module1::DefaultLayout) {
         if (auto* screen = QGuiApplication::primaryScreen()) main.setGeometry(screen->availableGeometry());
         main.showMaximized();
