@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QHash>
 #include <QProxyStyle>
 
 namespace platform {
 
-// The application's style, with the title-bar icons that every MDI sub-window asks for when it is created (its
-// system menu's restore, minimise, maximise and close, and its menu button) made once: the style itself decodes
-// their pictures anew for every window.
+// The application's style, with its standard icons made once and only when first drawn or asked about: the style
+// itself decodes their pictures anew for every request (every MDI sub-window asks for its system menu's restore,
+// minimise, maximise and close, and the menu bar for its overflow button), and the first picture decoded in the
+// process loads every image-format plugin, which the start-up would otherwise wait for.
 class TitleBarIconStyle : public QProxyStyle
 {
 public:
@@ -19,7 +21,7 @@ public:
     static void install();
 
 private:
-    mutable QIcon m_icons[SP_TitleBarNormalButton + 1];
+    mutable QHash<int, QIcon> m_icons;
 };
 
 } // namespace platform

@@ -90,9 +90,6 @@ MDIForm1::MDIForm1(const QString& programFolder, const QString& dataFolder)
     storage::Connection::deriveKeyAhead({m_settings.databasePath(), m_settings.databasePassword});
     setWindowTitle(QStringLiteral("Velloran"));
     Q_INIT_RESOURCE(shell); // the icons are compiled into the shell's static library
-    QIcon icon(QStringLiteral(":/icons/velloran.png"));
-    icon.addFile(QStringLiteral(":/icons/velloran-48.png"));
-    setWindowIcon(icon);
     m_area = new QMdiArea(this);
     m_area->setBackground(QColor(0xAB, 0xAB, 0xAB)); // the system's application-workspace grey
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -288,6 +285,11 @@ void MDIForm1::Activate()
     // The menu strip comes up whatever the bank holds: it is built, still hidden, while the bank's key is being
     // derived on the other core.
     Forms::get<frmMenu>();
+    // The window's icon, for the window manager and the task bar, is decoded then too, not before the window's first
+    // paint: the first picture decoded loads every image-format plugin.
+    QIcon icon(QStringLiteral(":/icons/velloran.png"));
+    icon.addFile(QStringLiteral(":/icons/velloran-48.png"));
+    setWindowIcon(icon);
     storage::Connection cn;
     storage::Recordset rs;
     if (!OpenBank(cn, rs)) {

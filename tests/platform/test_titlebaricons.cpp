@@ -37,7 +37,7 @@ private slots:
         QCOMPARE(QApplication::style(), style);
     }
 
-    void eachTitleBarIconIsMadeOnce_data()
+    void eachStandardIconIsMadeOnce_data()
     {
         QTest::addColumn<int>("icon");
         QTest::newRow("menu button") << int(QStyle::SP_TitleBarMenuButton);
@@ -45,9 +45,12 @@ private slots:
         QTest::newRow("maximise") << int(QStyle::SP_TitleBarMaxButton);
         QTest::newRow("close") << int(QStyle::SP_TitleBarCloseButton);
         QTest::newRow("restore") << int(QStyle::SP_TitleBarNormalButton);
+        QTest::newRow("menu bar overflow") << int(QStyle::SP_ToolBarHorizontalExtensionButton);
+        QTest::newRow("message box warning") << int(QStyle::SP_MessageBoxWarning);
     }
 
-    void eachTitleBarIconIsMadeOnce()
+    // Kept, and made at the first look at its pictures: the same pictures and sizes as the style's own.
+    void eachStandardIconIsMadeOnce()
     {
         QFETCH(int, icon);
         const auto sp = QStyle::StandardPixmap(icon);
@@ -59,11 +62,12 @@ private slots:
         // The same pictures as the style's own.
         const std::unique_ptr<QStyle> own(QStyleFactory::create(style->baseStyle()->name()));
         QVERIFY(own);
-        QCOMPARE(first.availableSizes(), own->standardIcon(sp).availableSizes());
         QCOMPARE(first.pixmap(16).toImage(), own->standardIcon(sp).pixmap(16).toImage());
+        QCOMPARE(first.availableSizes(), own->standardIcon(sp).availableSizes());
+        QCOMPARE(first.actualSize(QSize(64, 64)), own->standardIcon(sp).actualSize(QSize(64, 64)));
     }
 
-    void requestsWithAnOptionOrForOtherIconsAreTheStyles()
+    void requestsWithAnOptionAreTheStyles()
     {
         QStyle* style = QApplication::style();
         const QIcon kept = style->standardIcon(QStyle::SP_TitleBarCloseButton);
@@ -71,7 +75,7 @@ private slots:
         const QIcon withOption = style->standardIcon(QStyle::SP_TitleBarCloseButton, &option);
         QVERIFY(!withOption.isNull());
         QVERIFY(withOption.cacheKey() != kept.cacheKey());
-        QVERIFY(!style->standardIcon(QStyle::SP_MessageBoxWarning).isNull());
+        QCOMPARE(withOption.pixmap(16).toImage(), kept.pixmap(16).toImage());
         QVERIFY(style->standardIcon(QStyle::SP_MessageBoxWarning).cacheKey() != kept.cacheKey());
     }
 
