@@ -8,7 +8,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
-#include <QIcon>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPointer>
@@ -39,6 +38,7 @@
 #include "progress/frmTestHistory.h"
 #include "results/frmResults.h"
 #include "setup/frmSetup.h"
+#include "shell/ProgramIcon.h"
 #include "shell/ScreenLayout.h"
 #include "shell/UserBank.h"
 #include "shell/frmAbout.h"
@@ -89,7 +89,9 @@ MDIForm1::MDIForm1(const QString& programFolder, const QString& dataFolder)
     // bank itself is opened only once this copy holds the lock (Load).
     storage::Connection::deriveKeyAhead({m_settings.databasePath(), m_settings.databasePassword});
     setWindowTitle(QStringLiteral("Velloran"));
-    Q_INIT_RESOURCE(shell); // the icons are compiled into the shell's static library
+    // The program's icon, for this window and every other (its message boxes and sub-windows too), made without
+    // decoding a picture: the first picture decoded loads every image-format plugin.
+    QApplication::setWindowIcon(ProgramIcon());
     m_area = new QMdiArea(this);
     m_area->setBackground(QColor(0xAB, 0xAB, 0xAB)); // the system's application-workspace grey
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -285,11 +287,6 @@ void MDIForm1::Activate()
     // The menu strip comes up whatever the bank holds: it is built, still hidden, while the bank's key is being
     // derived on the other core.
     Forms::get<frmMenu>();
-    // The window's icon, for the window manager and the task bar, is decoded then too, not before the window's first
-    // paint: the first picture decoded loads every image-format plugin.
-    QIcon icon(QStringLiteral(":/icons/velloran.png"));
-    icon.addFile(QStringLiteral(":/icons/velloran-48.png"));
-    setWindowIcon(icon);
     storage::Connection cn;
     storage::Recordset rs;
     if (!OpenBank(cn, rs)) {

@@ -1,5 +1,7 @@
+#include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -104,6 +106,12 @@ private slots:
         QVERIFY(!icon.isNull());
         QVERIFY(icon.availableSizes().contains(QSize(256, 256)));
         QVERIFY(icon.availableSizes().contains(QSize(48, 48)));
+        // The pixels compiled in are the pictures' own, and the message boxes have the icon too.
+        for (const auto& [size, picture] : {std::pair{256, "velloran.png"}, std::pair{48, "velloran-48.png"}})
+            QCOMPARE(icon.pixmap(size).toImage(),
+                     QImage(QStringLiteral(VELLORAN_SOURCE_DIR "/resources/icons/") + QLatin1String(picture))
+                         .convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        QCOMPARE(QApplication::windowIcon().cacheKey(), icon.cacheKey());
         QVERIFY2(program.end(), qPrintable(program.leaks()));
     }
 
