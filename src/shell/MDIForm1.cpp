@@ -15,6 +15,7 @@
 #include <QThread>
 #include <QTimer>
 #include <cstdlib>
+#include <memory>
 
 #include <cstdio>
 
@@ -108,11 +109,23 @@ MDIForm1::MDIForm1(const QString& programFolder, const QString& dataFolder)
     m_checkpoint.setInterval(1000);
     connect(&m_checkpoint, &QTimer::timeout, this, [] { storage::Connection::checkpoint(DbConnectString); });
     storage::Connection::setWriteObserver([this] { m_checkpoint.start(); });
+    // A question that cannot be read (a damaged page of the bank) shows empty: the user is told why, once for the
+    // step that met it, after the window that asked for it has been drawn.
+    storage::Recordset::setReadFailureObserver([this, told = std::make_shared<bool>(false)](const QString& error) {
+        if (*told) return;
+        *told = true;
+        QTimer::singleShot(0, this, [told, error] {
+            *told = false;
+            MsgBox(QStringLiteral("Velloran cannot read part of its question bank: %1.").arg(error),
+                   platform::Buttons::OK, platform::Icon::Critical, QStringLiteral("Attention"));
+        });
+    });
 }
 
 MDIForm1::~MDIForm1()
 {
     storage::Connection::setWriteObserver({});
+    storage::Recordset::setReadFailureObserver({});
     Forms::unloadAll();
     Forms::flushDeleted();
     if (g_instance == this) g_instance = nullptr;

@@ -194,24 +194,44 @@ QVariant Recordset::cell(int r, int column) const
     return detail::unpackValue(m_packed[r], column, m_types[column]);
 }
 
+namespace {
+std::function<void(const QString&)>& readFailureObserver()
+{
+    static std::function<void(const QString&)> observer;
+    return observer;
+}
+} // namespace
+
+void Recordset::setReadFailureObserver(std::function<void(const QString& error)> observer)
+{
+    readFailureObserver() = std::move(observer);
+}
+
 void Recordset::fetch(int r) const
 {
     Connection conn;
     detail::Statement st;
-    if (conn.open(m_cs) && conn.reusable(m_rowSql, st) && st.get()) {
-        int p = 1;
-        for (const qint64 number : m_rowNumbers)
-            sqlite3_bind_int64(st.get(), p++, number);
-        for (int k = 0; k < m_keyWidth; ++k)
-            st.bind(p++, m_keys[r * m_keyWidth + k]);
-        const int rc = sqlite3_step(st.get());
-        if (rc == SQLITE_ROW) {
-            m_packed[r] = detail::packRow(st.get(), int(m_types.size()));
-            return;
+    QString error;
+    if (conn.open(m_cs, &error)) {
+        if (conn.reusable(m_rowSql, st) && st.get()) {
+            int p = 1;
+            for (const qint64 number : m_rowNumbers)
+                sqlite3_bind_int64(st.get(), p++, number);
+            for (int k = 0; k < m_keyWidth; ++k)
+                st.bind(p++, m_keys[r * m_keyWidth + k]);
+            const int rc = sqlite3_step(st.get());
+            if (rc == SQLITE_ROW) {
+                m_packed[r] = detail::packRow(st.get(), int(m_types.size()));
+                return;
+            }
+            if (rc != SQLITE_DONE) error = errorText(conn.handle());
+        } else {
+            error = errorText(conn.handle());
         }
-        if (rc != SQLITE_DONE)
-            qWarning("Recordset: row %d is not read: %s (in: %s)", r, qPrintable(errorText(conn.handle())),
-                     qPrintable(m_sql));
+    }
+    if (!error.isEmpty()) {
+        qWarning("Recordset: row %d is not read: %s (in: %s)", r, qPrintable(error), qPrintable(m_sql));
+        if (readFailureObserver()) readFailureObserver()(error);
     }
     // Deleted since the set was opened, or not readable: a row of Nulls, as each column gives them.
     QVector<QVariant> nulls;

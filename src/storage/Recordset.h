@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 #include "storage/Connection.h"
@@ -20,8 +21,9 @@ namespace storage {
 //
 // Read by keys (setReadByKey), a plain SELECT whose every column comes from a table reads only the row ids of its
 // tables at open, in the query's order, and a row's values when the row is first looked at (a set of thousands of
-// long questions opens at the cost of its ids). A row is read as it stands then; one deleted since reads as Nulls.
-// Any other statement is read whole, as without.
+// long questions opens at the cost of its ids). A row is read as it stands then; one deleted since reads as Nulls, and
+// so does one that cannot be read (a damaged page), which the read-failure observer is told of. Any other statement
+// is read whole, as without.
 class Recordset : public QObject
 {
     Q_OBJECT
@@ -67,6 +69,9 @@ public:
 
     // A second cursor over the same rows (shares no position).
     std::unique_ptr<Recordset> clone() const;
+
+    // Called with the error text when a row read by key cannot be read (on the reading thread); empty to stop.
+    static void setReadFailureObserver(std::function<void(const QString& error)> observer);
 
 signals:
     void currentChanged();

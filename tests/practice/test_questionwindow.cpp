@@ -57,6 +57,31 @@ private slots:
         QCOMPARE(q()->RichTextBox2[0]->selColor(), 0xFFFFFFu);
     }
 
+    // A question on a damaged page of the bank shows empty, and the user is told once that the bank is damaged.
+    void aQuestionThatCannotBeReadIsReported()
+    {
+        const QVector<int> ids = s->addCategory(kCategory, 3);
+        QVERIFY(s->folder.exec(
+            QStringLiteral("UPDATE Question SET QuestionText = printf('%.*c', 20000, 'Q') WHERE ID = %1").arg(ids[1])));
+        s->openCategory(kCategory);
+        QCOMPARE(SetRecordCount, int16_t(3));
+        QVERIFY(s->folder.damageTextPages('Q') > 0);
+        platform::MsgBoxSeam::shown().clear();
+        s->set().moveNext();
+        QCOMPARE(plain(q()->RichTextBox2[2]), QString());
+        QTRY_COMPARE(platform::MsgBoxSeam::shown().size(), 1);
+        const platform::ShownMessage told = platform::MsgBoxSeam::shown().first();
+        QVERIFY2(told.text.startsWith(QStringLiteral("Velloran cannot read part of its question bank: the file ")) &&
+                     told.text.contains(QStringLiteral(" is damaged (")),
+                 qPrintable(told.text));
+        QCOMPARE(int(told.icon), int(platform::Icon::Critical));
+        // The next question reads as before.
+        s->set().moveNext();
+        QCOMPARE(plain(q()->RichTextBox2[2]), QStringLiteral("Synthetic question 3 of %1.").arg(kCategory));
+        QCoreApplication::processEvents();
+        QCOMPARE(platform::MsgBoxSeam::shown().size(), 1);
+    }
+
     void aCategoryNameWithAnApostropheOpens()
     {
         s->openCategory(QStringLiteral("Owner's Rights and Duties"));

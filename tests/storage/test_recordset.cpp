@@ -37,6 +37,7 @@ private slots:
     void readByKeyGivesWhatAWholeReadGives();
     void aRowReadByKeyIsReadWhenFirstLookedAt();
     void readByKeyAddsAndWrites();
+    void aRowThatCannotBeReadIsReported();
     void joinedQuestionColumnsKeepTheirNames();
     void updateWritesToTheSourceTable_data();
     void updateWritesToTheSourceTable();
@@ -405,6 +406,30 @@ void TestRecordset::readByKeyAddsAndWrites()
     topics.moveLast();
     QCOMPARE(topics.value(QStringLiteral("TopicName")).toString(), QStringLiteral("Added"));
     QCOMPARE(topics.clone()->recordCount(), 7);
+}
+
+void TestRecordset::aRowThatCannotBeReadIsReported()
+{
+    QVERIFY(m_folder->exec(QStringLiteral("CREATE TABLE Long (ID INTEGER PRIMARY KEY, Body TEXT)")));
+    QVERIFY(m_folder->exec(QStringLiteral(
+        "INSERT INTO Long (ID, Body) VALUES (1, 'short'), (2, printf('%.*c', 20000, 'Q')), (3, 'last')")));
+    QStringList reported;
+    Recordset::setReadFailureObserver([&reported](const QString& error) { reported << error; });
+    Recordset rs;
+    rs.setReadByKey(true);
+    QVERIFY(rs.open(m_folder->connectString(), QStringLiteral("SELECT ID, Body FROM Long ORDER BY ID")));
+    QCOMPARE(rs.value(QStringLiteral("Body")).toString(), QStringLiteral("short"));
+    QVERIFY(m_folder->damageTextPages('Q') > 0);
+    rs.moveNext();
+    // The row shows as Nulls; the damage is named, once.
+    QVERIFY(rs.isNull(QStringLiteral("Body")));
+    QVERIFY(rs.isNull(QStringLiteral("ID")));
+    QCOMPARE(reported.size(), 1);
+    QVERIFY2(reported.first().contains(QStringLiteral("is damaged")), qPrintable(reported.first()));
+    rs.moveNext();
+    QCOMPARE(rs.value(QStringLiteral("Body")).toString(), QStringLiteral("last"));
+    QCOMPARE(reported.size(), 1);
+    Recordset::setReadFailureObserver({});
 }
 
 void TestRecordset::joinedQuestionColumnsKeepTheirNames()

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "BankBuilder.h"
+#include "storage/Connection.h"
 #include "storage/Recordset.h"
 #include "storage/Sql.h"
 
@@ -125,6 +126,24 @@ bool TestProgramFolder::writeFile(const QString& relative, const QByteArray& con
     QDir().mkpath(QFileInfo(target).absolutePath());
     QFile file(target);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
+int TestProgramFolder::damageTextPages(char fill) const
+{
+    const int pageSize = scalar(QStringLiteral("PRAGMA page_size")).toInt();
+    storage::Connection::closeAllShared();
+    QFile file(databasePath());
+    if (pageSize < 512 || !file.open(QIODevice::ReadWrite)) return 0;
+    const QByteArray body(pageSize - 4, fill);
+    int damaged = 0;
+    for (qint64 at = pageSize; at + pageSize <= file.size(); at += pageSize) {
+        file.seek(at);
+        if (file.read(pageSize).mid(4) != body) continue;
+        file.seek(at);
+        file.write(QByteArray(4, '\xff'));
+        ++damaged;
+    }
+    return damaged;
 }
 
 QVector<QVariantList> TestProgramFolder::rows(const QString& sql) const

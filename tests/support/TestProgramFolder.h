@@ -38,6 +38,11 @@ public:
     // Writes a file into the program folder (Screen.txt, a definitions page, ...), creating its folder.
     bool writeFile(const QString& relative, const QByteArray& content) const;
 
+    // Damages the bank (a plain one) under a long text made of one character `fill`: every page that holds only that
+    // character after its link to the next page gets a link past the end of the file. Closes the shared handles
+    // first, so that no page is read from a cache. Returns the number of pages damaged.
+    int damageTextPages(char fill) const;
+
     // Small database helpers for assertions; Access SQL is translated. A failing statement fails the running test.
     QVariant scalar(const QString& sql) const;            // first column of the first row; null QVariant: no row
     QVector<QVariantList> rows(const QString& sql) const; // every row
