@@ -78,6 +78,22 @@ std::shared_ptr<const RecordShape> readShape(Connection& conn, sqlite3_stmt* st)
     return shape;
 }
 
+// Binds the numbers parameterizeComparedNumbers took out of a statement, from its first parameter on; returns the
+// index of the parameter after them.
+int bindNumbers(sqlite3_stmt* st, const QVector<qint64>& numbers)
+{
+    int p = 1;
+    for (const qint64 number : numbers)
+        sqlite3_bind_int64(st, p++, number);
+    return p;
+}
+
+std::function<void(const QString&)>& readFailureObserver()
+{
+    static std::function<void(const QString&)> observer;
+    return observer;
+}
+
 QString quoteName(const QString& name)
 {
     return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
@@ -194,14 +210,6 @@ QVariant Recordset::cell(int r, int column) const
     return detail::unpackValue(m_packed[r], column, m_types[column]);
 }
 
-namespace {
-std::function<void(const QString&)>& readFailureObserver()
-{
-    static std::function<void(const QString&)> observer;
-    return observer;
-}
-} // namespace
-
 void Recordset::setReadFailureObserver(std::function<void(const QString& error)> observer)
 {
     readFailureObserver() = std::move(observer);
@@ -214,9 +222,7 @@ void Recordset::fetch(int r) const
     QString error;
     if (conn.open(m_cs, &error)) {
         if (conn.reusable(m_rowSql, st) && st.get()) {
-            int p = 1;
-            for (const qint64 number : m_rowNumbers)
-                sqlite3_bind_int64(st.get(), p++, number);
+            int p = bindNumbers(st.get(), m_rowNumbers);
             for (int k = 0; k < m_keyWidth; ++k)
                 st.bind(p++, m_keys[r * m_keyWidth + k]);
             const int rc = sqlite3_step(st.get());
@@ -293,11 +299,7 @@ void Recordset::close()
     m_types.clear();
     m_rows.clear();
     m_packed.clear();
-    m_keyWidth = 0;
-    m_keys.clear();
-    m_rowSql.clear();
-    m_rowNumbers.clear();
-    m_idColumn.clear();
+    dropKeys();
     m_tables.clear();
     m_origins.clear();
     m_dirty.clear();
@@ -321,8 +323,7 @@ bool Recordset::load(QString* error)
         setError(error, errorText(db) + QStringLiteral(" (in: ") + m_sql + u')');
         return false;
     }
-    for (int i = 0; i < numbers.size(); ++i)
-        sqlite3_bind_int64(st.get(), i + 1, numbers[i]);
+    bindNumbers(st.get(), numbers);
     std::shared_ptr<const RecordShape> shape = conn.keptShape(sql);
     if (!shape || shape->names.size() != sqlite3_column_count(st.get())) {
         shape = readShape(conn, st.get());
@@ -333,9 +334,7 @@ bool Recordset::load(QString* error)
     if (m_byKey && loadKeys(conn, *shape)) {
         packed.resize(m_keys.size() / m_keyWidth);
     } else {
-        m_keyWidth = 0;
-        m_keys.clear();
-        m_idColumn.clear();
+        dropKeys();
         int rc;
         while ((rc = sqlite3_step(st.get())) == SQLITE_ROW)
             packed.push_back(detail::packRow(st.get(), n));
@@ -360,6 +359,15 @@ bool Recordset::load(QString* error)
     return true;
 }
 
+void Recordset::dropKeys()
+{
+    m_keyWidth = 0;
+    m_keys.clear();
+    m_rowSql.clear();
+    m_rowNumbers.clear();
+    m_idColumn.clear();
+}
+
 bool Recordset::loadKeys(Connection& conn, const RecordShape& shape)
 {
     QStringList tables;
@@ -379,8 +387,7 @@ bool Recordset::loadKeys(Connection& conn, const RecordShape& shape)
     }
     detail::Statement st;
     if (!conn.reusable(keySql, st) || !st.get()) return false;
-    for (int i = 0; i < keyNumbers.size(); ++i)
-        sqlite3_bind_int64(st.get(), i + 1, keyNumbers[i]);
+    bindNumbers(st.get(), keyNumbers);
     const int width = int(tables.size());
     QVector<QVariant> ids;
     int rc;

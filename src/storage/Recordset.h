@@ -80,6 +80,7 @@ private:
     struct Impl;
     bool load(QString* error);
     bool loadKeys(Connection& conn, const RecordShape& shape);
+    void dropKeys(); // the rows are read whole
     void fetch(int r) const;
     bool fetched(int r) const { return !m_rows[r].isEmpty() || !m_packed[r].isNull() || m_keyWidth == 0; }
     void announce();
