@@ -223,14 +223,17 @@ void frmSetup::FillStateList()
     Adodc1.setRecordSource(ExamSetup::StateListSql());
     Adodc1.refresh();
     storage::Recordset& rs = Adodc1.recordset();
+    QStringList names;
     if (rs.recordCount() > 0) {
         rs.moveFirst();
         while (!rs.eof()) {
             const QString name = rs.value(QStringLiteral("StateName")).toString();
-            if (name != QLatin1String("--")) Combo1->addItem(name);
+            if (name != QLatin1String("--")) names.append(name);
             rs.moveNext();
         }
     }
+    // One insertion: the list and its view take the names in one step rather than one row at a time.
+    Combo1->addItems(names);
     // The box shows a prompt, not a state: no item is selected.
     Combo1->setCurrentIndex(-1);
     Combo1->setEditText(QStringLiteral("- Please select a State"));
