@@ -1,5 +1,7 @@
 #include "storage/CipherKey.h"
 
+#include "storage/PageCipher.h"
+
 #include <QFile>
 #include <sqlite3.h>
 
@@ -240,6 +242,8 @@ bool applyKey(sqlite3* db, const QString& password, const QByteArray& salt)
         OPENSSL_cleanse(key.data(), size_t(key.size()));
         key.swap(derived);
     }
+    // The handle's cipher contexts take their provider when the key is set.
+    usePageCipher();
     const bool keyed = sqlite3_key(db, key.constData(), int(key.size())) == SQLITE_OK;
     OPENSSL_cleanse(key.data(), size_t(key.size()));
     return keyed;
