@@ -7,10 +7,14 @@
 #include "platform/TerminationSignals.h"
 #include "platform/TitleBarIcons.h"
 #include "shell/MDIForm1.h"
+#include "sqliteondemand/SqliteOnDemand.h"
 #include "storage/DataFolder.h"
 
 int main(int argc, char* argv[])
 {
+    // SQLCipher and OpenSSL are loaded on a worker while the font configuration is read on another; the key's
+    // derivation and the bank's opening wait for them.
+    sqliteondemand::LoadAhead();
     const auto fonts = platform::ReadFontsAhead();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velloran"));

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "shell/MDIForm1.h"
+#include "sqliteondemand/SqliteOnDemand.h"
 #include "forms/Module1.h"
 #include "platform/FontsAhead.h"
 #include "platform/TitleBarIcons.h"
@@ -15,6 +16,9 @@
 
 int main(int argc, char* argv[])
 {
+    // SQLCipher and OpenSSL are loaded on a worker while the font configuration is read on another; the key's
+    // derivation and the bank's opening wait for them.
+    sqliteondemand::LoadAhead();
     const auto fonts = platform::ReadFontsAhead();
     QApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("Arial"), 9));

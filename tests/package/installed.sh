@@ -13,6 +13,11 @@ if ! (cd "$build" && cpack -G DEB -B "$work/package" >"$work/cpack.log" 2>&1); t
 fi
 deb=$(ls "$work"/package/*.deb)
 dpkg-deb --field "$deb" Package Version Depends
+# The program loads SQLCipher itself rather than linking it: the package must still name it.
+if ! dpkg-deb --field "$deb" Depends | grep -q "libsqlcipher0"; then
+    echo "the package does not depend on SQLCipher" >&2
+    exit 1
+fi
 if command -v lintian >/dev/null; then
     lintian --fail-on error "$deb"
 else
@@ -33,6 +38,10 @@ if ldd "$folder/modules/libvelloran_trendchart.so" | grep -q "not found"; then
 fi
 if objdump -p "$folder/velloran" | grep NEEDED | grep -q Charts; then
     echo "the program links Qt Charts" >&2
+    exit 1
+fi
+if objdump -p "$folder/velloran" | grep NEEDED | grep -q -e sqlcipher -e libcrypto; then
+    echo "the program links SQLCipher or OpenSSL instead of loading them" >&2
     exit 1
 fi
 chmod -R a-w "$work/root"
