@@ -16,9 +16,13 @@ struct sqlite3;
 
 namespace storage::detail {
 
-// PBKDF2 (RFC 8018) with HMAC-SHA1: `length` bytes into `out`.
+// PBKDF2 (RFC 8018) with HMAC-SHA1: `length` bytes into `out`. Its rounds use the processor's SHA instructions
+// where it has them.
 void pbkdf2HmacSha1(const QByteArray& password, const QByteArray& salt, int iterations, unsigned char* out,
                     int length);
+
+// Whether pbkdf2HmacSha1 may use the SHA instructions (on by default): tests check the other way too.
+void setShaInstructionsAllowed(bool allowed);
 
 // SQLCipher's raw-key text, "x'" and 64 hex digits and "'", for the key its defaults derive from `passphrase`
 // with `salt` (64,000 rounds, 32 bytes).

@@ -176,9 +176,15 @@ void TestConnection::derivesTheKeyAsSqlCipherDoes()
     QFETCH(int, iterations);
     QFETCH(int, length);
     QFETCH(QByteArray, expected);
-    QByteArray ours(length, '\0');
+    // With the processor's SHA instructions where it has them, and without.
+    QByteArray ours(length, '\0'), portable(length, '\0');
     storage::detail::pbkdf2HmacSha1(password, salt, iterations, reinterpret_cast<unsigned char*>(ours.data()),
                                     length);
+    storage::detail::setShaInstructionsAllowed(false);
+    storage::detail::pbkdf2HmacSha1(password, salt, iterations, reinterpret_cast<unsigned char*>(portable.data()),
+                                    length);
+    storage::detail::setShaInstructionsAllowed(true);
+    QCOMPARE(portable.toHex(), ours.toHex());
     if (expected.isEmpty()) {
         QByteArray theirs(length, '\0');
         QVERIFY(PKCS5_PBKDF2_HMAC_SHA1(password.constData(), int(password.size()),
