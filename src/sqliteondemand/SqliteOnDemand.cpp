@@ -14,16 +14,9 @@
 #include <mutex>
 #include <string>
 
-// SQLCipher's provider interface (storage/PageCipher): exported by the library, declared in a header it does not
-// install.
-extern "C" {
-int sqlcipher_register_provider(void* provider);
-void* sqlcipher_get_provider();
-void* sqlcipher_malloc(int size);
-int sqlcipher_openssl_setup(void* provider);
-}
-
-// Every SQLCipher and OpenSSL function the program calls: its result, name, parameters and their names.
+// Every SQLCipher and OpenSSL function the program calls: its result, name, parameters and their names. (SQLCipher's
+// provider interface, which storage/PageCipher uses, is exported by the library but declared in no header it
+// installs: its four functions are declared by their definitions below.)
 #define VELLORAN_ON_DEMAND_CALLS(X)                                                                                    \
     X(int, sqlite3_open_v2, (const char* a, sqlite3** b, int c, const char* d), (a, b, c, d))                         \
     X(int, sqlite3_key, (sqlite3 * a, const void* b, int c), (a, b, c))                                                \
@@ -83,7 +76,7 @@ struct Library
 {
     void* handle = nullptr;
     std::string error;
-#define VELLORAN_POINTER(result, name, parameters, arguments) decltype(&::name) name = nullptr;
+#define VELLORAN_POINTER(result, name, parameters, arguments) result(*name) parameters = nullptr;
     VELLORAN_ON_DEMAND_CALLS(VELLORAN_POINTER)
 #undef VELLORAN_POINTER
 };
