@@ -126,15 +126,15 @@ VELLORAN_SHA void roundsWithShaInstructions(const SHA_CTX& innerState, const SHA
                      _mm_set_epi32(int(bigEndianWord(p + 16)), 0, 0, 0)};
         sum[c] = digest[c];
     }
+    __m128i message[N][4];
+    ShaState half[N];
     for (int round = 1; round < iterations; ++round) {
-        __m128i message[N][4];
         for (int c = 0; c < N; ++c) {
             message[c][0] = digest[c].abcd;
             message[c][1] = _mm_or_si128(digest[c].e, mark);
             message[c][2] = zero;
             message[c][3] = bits;
         }
-        ShaState half[N];
         compress<N>(half, inner, message);
         for (int c = 0; c < N; ++c) {
             message[c][0] = half[c].abcd;
@@ -156,7 +156,15 @@ VELLORAN_SHA void roundsWithShaInstructions(const SHA_CTX& innerState, const SHA
         putBigEndian(t[c] + 8, abcd[1]);
         putBigEndian(t[c] + 12, abcd[0]);
         putBigEndian(t[c] + 16, e[3]);
+        OPENSSL_cleanse(abcd, sizeof abcd);
+        OPENSSL_cleanse(e, sizeof e);
     }
+    OPENSSL_cleanse(message, sizeof message);
+    OPENSSL_cleanse(half, sizeof half);
+    OPENSSL_cleanse(digest, sizeof digest);
+    OPENSSL_cleanse(sum, sizeof sum);
+    OPENSSL_cleanse(inner, sizeof inner);
+    OPENSSL_cleanse(outer, sizeof outer);
 }
 
 std::atomic<bool> g_shaInstructionsAllowed{true};

@@ -117,7 +117,7 @@ VELLORAN_AES void decryptionKeys(const unsigned char* key, RoundKeys& keys)
     for (int i = 1; i < 14; ++i)
         keys.k[i] = _mm_aesimc_si128(forward.k[14 - i]);
     keys.k[14] = forward.k[0];
-    std::memset(static_cast<void*>(&forward), 0, sizeof forward);
+    OPENSSL_cleanse(&forward, sizeof forward);
 }
 
 VELLORAN_AES void cbcEncrypt(const RoundKeys& keys, const unsigned char* iv, const unsigned char* in, int blocks,
