@@ -12,7 +12,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <immintrin.h>
 #include <sys/random.h>
 
@@ -308,8 +307,9 @@ bool available()
 
 std::atomic<bool> g_enabled{true};
 
-// Registers a copy of `table` (SQLCipher frees it with its own allocator) unless the one in place already is
-// `table`'s kind. SQLCipher takes and drops its provider holding the static master mutex; so does this.
+// Puts the program's provider (`own`) or SQLCipher's in place, unless the one in place is already that one: a copy
+// made with SQLCipher's allocator, which frees it. SQLCipher takes and drops its provider holding the static master
+// mutex; so does this.
 void registerProvider(bool own)
 {
     // SQLCipher's allocator is SQLite's, set up by its initialisation (which opening a handle also does).
