@@ -121,7 +121,7 @@ std::shared_future<Library> g_loading;
 
 const Library& loaded()
 {
-    // Waited for once per thread's first call: afterwards each call costs one test of an initialised static.
+    // The calls made while the loading is under way wait for it; afterwards each costs one test of a static.
     static const Library& library = [] () -> const Library& {
         sqliteondemand::LoadAhead();
         const Library& result = g_loading.get();
