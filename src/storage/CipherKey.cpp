@@ -38,6 +38,13 @@ void putBigEndian(unsigned char* p, std::uint32_t v)
     p[3] = static_cast<unsigned char>(v);
 }
 
+// Wipes each of `objects` (keys, states, pads: whatever the derivation leaves of the password behind it).
+template <typename... T>
+void wipe(T&... objects)
+{
+    (OPENSSL_cleanse(&objects, sizeof objects), ...);
+}
+
 void digestOf(const SHA_CTX& state, unsigned char* out)
 {
     putBigEndian(out, state.h0);
@@ -156,15 +163,9 @@ VELLORAN_SHA void roundsWithShaInstructions(const SHA_CTX& innerState, const SHA
         putBigEndian(t[c] + 8, abcd[1]);
         putBigEndian(t[c] + 12, abcd[0]);
         putBigEndian(t[c] + 16, e[3]);
-        OPENSSL_cleanse(abcd, sizeof abcd);
-        OPENSSL_cleanse(e, sizeof e);
+        wipe(abcd, e);
     }
-    OPENSSL_cleanse(message, sizeof message);
-    OPENSSL_cleanse(half, sizeof half);
-    OPENSSL_cleanse(digest, sizeof digest);
-    OPENSSL_cleanse(sum, sizeof sum);
-    OPENSSL_cleanse(inner, sizeof inner);
-    OPENSSL_cleanse(outer, sizeof outer);
+    wipe(message, half, digest, sum, inner, outer);
 }
 
 std::atomic<bool> g_shaInstructionsAllowed{true};
@@ -262,14 +263,7 @@ void pbkdf2HmacSha1(const QByteArray& password, const QByteArray& salt, int iter
             length -= n;
         }
     }
-    OPENSSL_cleanse(key, sizeof key);
-    OPENSSL_cleanse(pad, sizeof pad);
-    OPENSSL_cleanse(block, sizeof block);
-    OPENSSL_cleanse(u, sizeof u);
-    OPENSSL_cleanse(t, sizeof t);
-    OPENSSL_cleanse(c, sizeof c);
-    OPENSSL_cleanse(&inner, sizeof inner);
-    OPENSSL_cleanse(&outer, sizeof outer);
+    wipe(key, pad, block, u, t, c, inner, outer);
 }
 
 namespace {
