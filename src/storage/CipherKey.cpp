@@ -180,25 +180,32 @@ bool useShaInstructions()
 
 void setShaInstructionsAllowed(bool allowed) { g_shaInstructionsAllowed.store(allowed); }
 
+void hmacSha1KeyStates(const unsigned char* key, int keySize, SHA_CTX& inner, SHA_CTX& outer)
+{
+    unsigned char block[kBlock] = {};
+    if (keySize > kBlock)
+        SHA1(key, size_t(keySize), block);
+    else
+        std::memcpy(block, key, size_t(keySize));
+    unsigned char pad[kBlock];
+    for (int i = 0; i < kBlock; ++i)
+        pad[i] = block[i] ^ 0x36;
+    SHA1_Init(&inner);
+    SHA1_Update(&inner, pad, kBlock);
+    for (int i = 0; i < kBlock; ++i)
+        pad[i] = block[i] ^ 0x5c;
+    SHA1_Init(&outer);
+    SHA1_Update(&outer, pad, kBlock);
+    wipe(block, pad);
+}
+
 void pbkdf2HmacSha1(const QByteArray& password, const QByteArray& salt, int iterations, unsigned char* out,
                     int length)
 {
     // HMAC's inner and outer states after their padded key block: every later message starts from a copy.
-    unsigned char key[kBlock] = {};
-    if (password.size() > kBlock)
-        SHA1(reinterpret_cast<const unsigned char*>(password.constData()), size_t(password.size()), key);
-    else
-        std::memcpy(key, password.constData(), size_t(password.size()));
-    unsigned char pad[kBlock];
     SHA_CTX inner, outer;
-    for (int i = 0; i < kBlock; ++i)
-        pad[i] = key[i] ^ 0x36;
-    SHA1_Init(&inner);
-    SHA1_Update(&inner, pad, kBlock);
-    for (int i = 0; i < kBlock; ++i)
-        pad[i] = key[i] ^ 0x5c;
-    SHA1_Init(&outer);
-    SHA1_Update(&outer, pad, kBlock);
+    hmacSha1KeyStates(reinterpret_cast<const unsigned char*>(password.constData()), int(password.size()), inner,
+                      outer);
 
     // From the second round on, both hashes read one 20-byte message after the 64-byte key block: one block
     // each, padded once here (the 0x80 mark and the length in bits, (64 + 20) * 8, at the end).
@@ -263,7 +270,7 @@ void pbkdf2HmacSha1(const QByteArray& password, const QByteArray& salt, int iter
             length -= n;
         }
     }
-    wipe(key, pad, block, u, t, c, inner, outer);
+    wipe(block, u, t, c, inner, outer);
 }
 
 namespace {

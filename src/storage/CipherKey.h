@@ -13,6 +13,7 @@
 #include <QString>
 
 struct sqlite3;
+typedef struct SHAstate_st SHA_CTX; // OpenSSL's SHA-1 state, as <openssl/sha.h> names it
 
 namespace storage::detail {
 
@@ -20,6 +21,10 @@ namespace storage::detail {
 // where it has them.
 void pbkdf2HmacSha1(const QByteArray& password, const QByteArray& salt, int iterations, unsigned char* out,
                     int length);
+
+// HMAC-SHA1's inner and outer hash states after their padded key block (a key longer than the block is hashed
+// first): each message is hashed from a copy of them.
+void hmacSha1KeyStates(const unsigned char* key, int keySize, SHA_CTX& inner, SHA_CTX& outer);
 
 // Whether pbkdf2HmacSha1 may use the SHA instructions (on by default): tests check the other way too.
 void setShaInstructionsAllowed(bool allowed);

@@ -363,31 +363,17 @@ bool aes256Cbc(bool encrypt, const unsigned char* key, const unsigned char* iv, 
 void hmacSha1(const unsigned char* key, int keySize, const unsigned char* a, int aSize, const unsigned char* b,
               int bSize, unsigned char* out)
 {
-    unsigned char block[SHA_CBLOCK] = {};
-    if (keySize > SHA_CBLOCK)
-        SHA1(key, size_t(keySize), block);
-    else
-        std::memcpy(block, key, size_t(keySize));
-    unsigned char pad[SHA_CBLOCK];
-    SHA_CTX c;
-    for (int i = 0; i < SHA_CBLOCK; ++i)
-        pad[i] = block[i] ^ 0x36;
-    SHA1_Init(&c);
-    SHA1_Update(&c, pad, sizeof pad);
-    SHA1_Update(&c, a, size_t(aSize));
-    SHA1_Update(&c, b, size_t(bSize));
-    unsigned char inner[kMacSize];
-    SHA1_Final(inner, &c);
-    for (int i = 0; i < SHA_CBLOCK; ++i)
-        pad[i] = block[i] ^ 0x5c;
-    SHA1_Init(&c);
-    SHA1_Update(&c, pad, sizeof pad);
-    SHA1_Update(&c, inner, sizeof inner);
-    SHA1_Final(out, &c);
-    OPENSSL_cleanse(block, sizeof block);
-    OPENSSL_cleanse(pad, sizeof pad);
-    OPENSSL_cleanse(inner, sizeof inner);
-    OPENSSL_cleanse(&c, sizeof c);
+    SHA_CTX inner, outer;
+    hmacSha1KeyStates(key, keySize, inner, outer);
+    SHA1_Update(&inner, a, size_t(aSize));
+    SHA1_Update(&inner, b, size_t(bSize));
+    unsigned char innerDigest[kMacSize];
+    SHA1_Final(innerDigest, &inner);
+    SHA1_Update(&outer, innerDigest, sizeof innerDigest);
+    SHA1_Final(out, &outer);
+    OPENSSL_cleanse(innerDigest, sizeof innerDigest);
+    OPENSSL_cleanse(&inner, sizeof inner);
+    OPENSSL_cleanse(&outer, sizeof outer);
 }
 
 } // namespace storage::detail
